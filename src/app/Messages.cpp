@@ -1,0 +1,17 @@
+#include "app/Messages.h"
+
+namespace vq {
+
+Answer ShowMsg(Prompter& prompter, const Program& prog, int index, Buttons buttons) {
+    return ShowText(prompter, prog, prog.Msg(index), buttons);
+}
+
+Answer ShowMsgDefaultTitle(Prompter& prompter, const Program& prog, int index, Buttons buttons) {
+    return prompter.Ask({prog.Msg(index), std::nullopt, buttons, Icon::None});
+}
+
+Answer ShowText(Prompter& prompter, const Program& prog, const std::string& text, Buttons buttons) {
+    return prompter.Ask({text, prog.settings.MsgTitle, buttons, Icon::None});
+}
+
+}  // namespace vq

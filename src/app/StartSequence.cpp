@@ -1,0 +1,85 @@
+#include "app/StartSequence.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "BuildInfo.h"
+
+namespace vq {
+namespace {
+
+void WaitWhile(const bool& flag, Clock& clock) {
+    while (flag) clock.WaitForEvents();
+}
+
+}  // namespace
+
+std::string MakeVerStr() {
+    return "Version " + std::to_string(kVersionMajor) + "." + std::to_string(kVersionMinor) + "." +
+           std::to_string(kVersionRevision);
+}
+
+void ReadMsgFile(Program& prog, Prompter& prompter, const std::string& folder) {
+    const std::filesystem::path path = std::filesystem::path(folder) / kMsgFileName;
+    std::error_code ec;
+    bool ok = std::filesystem::is_regular_file(path, ec);
+    std::vector<char> bytes;
+    if (ok) {
+        std::ifstream in(path, std::ios::binary);
+        ok = in.is_open();
+        if (ok) {
+            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            ok = !in.bad();
+        }
+    }
+    if (!ok) {
+        prompter.Ask({std::string(kMsgFileName) + " file Error", std::nullopt, Buttons::Ok, Icon::None});
+        prog.settings.MsgFileErr = true;
+        return;
+    }
+    prog.MsgText = ParseMsgFile(bytes);
+}
+
+StartOutcome Main(Program& prog, StartHost& host, Prompter& prompter, Clock& clock) {
+    Settings& s = prog.settings;
+
+    if (host.OtherInstanceRunning()) {
+        prompter.Ask({"System is already opened", std::nullopt, Buttons::Ok, Icon::Warning});
+        return StartOutcome::Ended;
+    }
+
+    host.ShowTypeDialog();
+    s.WaitTypeSel = true;
+    WaitWhile(s.WaitTypeSel, clock);
+    host.CloseTypeDialog();
+    if (s.EndFlag) return StartOutcome::Ended;
+
+    s.VerStr = MakeVerStr();
+    prog.stations.Reset();
+    s.MbLockIdx = {-1, -1, -1, -1};
+    s.StartDir = host.CurrentFolder();
+
+    s.DefLoaded = false;
+    s.MsgFileErr = false;
+    ReadMsgFile(prog, prompter, s.StartDir);
+    if (s.MsgFileErr) return StartOutcome::Ended;
+    s.MsgTitle = kMsgTitle;
+
+    host.ShowProtocolDialog();
+    s.Quiet = false;
+    s.WaitProtSel = true;
+    WaitWhile(s.WaitProtSel, clock);
+    host.CloseProtocolDialog();
+    if (s.EndFlag) return StartOutcome::Ended;
+
+    host.LoadMainWindow();
+    host.StartProtocolTimer(s.ModbusMode);
+    host.SetPortSettings("9600,N,8,1");
+    host.SetMainCaption("VQM Nimbrel " + s.VerStr);
+    host.ShowMainWindow();
+    return StartOutcome::Running;
+}
+
+}  // namespace vq

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace vq {
+
+// CommErr: the result of one transaction.
+enum class CommErr : std::uint8_t { Ok = 0, NoReply = 1, BadCheck = 2, Exception = 3, WrongLength = 4 };
+
+// MultiResult: one station of a multi-station download.
+enum class MultiResult : int { Done = 0, CommError = 1, Stopped = 2 };
+
+// The request flags and results between the loader operations and the protocol tick.
+struct Transfer {
+    bool ReqModel = false;
+    bool ReqUpL = false;
+    bool ReqDwnL = false;
+    bool ReqFix = false;
+    bool ReqMulti = false;
+    bool FixAfterMulti = false;
+    bool BreakReq = false;
+    bool XferOK = false;
+    bool TimerBusy = false;
+    MultiResult Result = MultiResult::Done;
+    CommErr LastErr = CommErr::Ok;
+
+    [[nodiscard]] bool AnyRequest() const { return ReqModel || ReqUpL || ReqDwnL || ReqFix || ReqMulti; }
+};
+
+// One cell of the memory image.
+struct EpDatRec {
+    std::uint8_t Dat = 0;
+    bool Chg = false;
+};
+
+inline constexpr int kImageSize = 680;
+
+// EpDat: the controller's parameter memory from StartAdr of the current station on.
+struct MemoryImage {
+    std::array<EpDatRec, kImageSize> EpDat{};
+    void Clear() { EpDat.fill(EpDatRec{}); }
+};
+
+}  // namespace vq

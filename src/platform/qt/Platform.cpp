@@ -1,0 +1,27 @@
+#include "platform/qt/Platform.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
+
+namespace vq::platform {
+
+SingleInstance::SingleInstance(const QString& lockPath) : lock_(std::make_unique<QLockFile>(lockPath)) {
+    lock_->setStaleLockTime(0);  // only a live process holds the lock
+}
+
+bool SingleInstance::Acquire() { return lock_->tryLock(0); }
+
+QString SingleInstance::DefaultLockPath() {
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (dir.isEmpty()) dir = QDir::tempPath();
+    return dir + QStringLiteral("/vqloader.lock");
+}
+
+QString DocumentsFolder() { return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation); }
+
+QString ProgramFolder() { return QDir::toNativeSeparators(QCoreApplication::applicationDirPath()); }
+
+QString CurrentFolder() { return QDir::toNativeSeparators(QDir::currentPath()); }
+
+}  // namespace vq::platform

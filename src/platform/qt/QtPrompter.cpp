@@ -1,0 +1,41 @@
+#include "platform/qt/QtPrompter.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace vq {
+
+QString QtPrompter::DisplayText(const std::string& text) {
+    QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return s;
+}
+
+Answer QtPrompter::Ask(const Prompt& prompt) {
+    QMessageBox box(QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    box.setText(DisplayText(prompt.text));
+    box.setWindowTitle(prompt.title ? QString::fromStdString(*prompt.title) : QApplication::applicationName());
+    box.setIcon(prompt.icon == Icon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon);
+    switch (prompt.buttons) {
+        case Buttons::Ok:
+            box.setStandardButtons(QMessageBox::Ok);
+            break;
+        case Buttons::OkCancel:
+            box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+            box.setEscapeButton(QMessageBox::Cancel);
+            break;
+        case Buttons::YesNo:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            break;
+    }
+    switch (box.exec()) {
+        case QMessageBox::Cancel: return Answer::Cancel;
+        case QMessageBox::Yes: return Answer::Yes;
+        case QMessageBox::No: return Answer::No;
+        default: return Answer::Ok;
+    }
+}
+
+}  // namespace vq

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Prompter.h"
+
+namespace vq::test {
+
+// Answers message boxes from a script and records every box shown. A box the script does not
+// expect (or one whose text differs from the expected) fails the test.
+class ScriptedPrompter final : public Prompter {
+public:
+    struct Step {
+        std::optional<std::string> text;  // nullopt: any text
+        Answer answer = Answer::Ok;
+    };
+
+    ScriptedPrompter() = default;
+    ScriptedPrompter(std::initializer_list<Step> steps) : script_(steps) {}
+
+    void Expect(std::optional<std::string> text, Answer answer) { script_.push_back({std::move(text), answer}); }
+
+    Answer Ask(const Prompt& prompt) override {
+        shown.push_back(prompt);
+        if (script_.empty()) {
+            ADD_FAILURE() << "unexpected message box: \"" << prompt.text << "\"";
+            return prompt.buttons == Buttons::YesNo ? Answer::No : Answer::Cancel;
+        }
+        const Step step = script_.front();
+        script_.pop_front();
+        if (step.text) {
+            EXPECT_EQ(*step.text, prompt.text);
+        }
+        return step.answer;
+    }
+
+    [[nodiscard]] bool AllConsumed() const { return script_.empty(); }
+
+    std::vector<Prompt> shown;
+
+private:
+    std::deque<Step> script_;
+};
+
+}  // namespace vq::test
