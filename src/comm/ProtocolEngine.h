@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+namespace vq {
+
+// The operations one protocol tick runs for a request. Each opens the serial port at its start and
+// closes it at its end, on failure too, and shows its own messages.
+class ProtocolEngine {
+public:
+    virtual ~ProtocolEngine() = default;
+
+    // The model code read from the controller; "" or blanks on failure (message 2 unless Quiet).
+    virtual std::string ReadModel() = 0;
+    // Reads [StartAdr, EndAdr) of the current station into the memory image; sets XferOK.
+    virtual bool UpL() = 0;
+    // Writes the packed image; 0 done, 1 communication error, 2 stopped. Sets XferOK.
+    virtual int DwnL(bool showMsg) = 0;
+    // FIX (store) command, the 6 s pause and the polls; reports only through its messages.
+    virtual void Fix() = 0;
+    // One station of a multi-station download (MODBUS only); sets the multi-station result.
+    virtual void MultiDwnOne() {}
+};
+
+}  // namespace vq
