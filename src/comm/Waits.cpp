@@ -9,3 +9,17 @@ void WaitSec(Clock& clock, double sec) {
 }
 
 }  // namespace vq
+
+#include "app/Messages.h"
+#include "comm/Waits.h"
+
+namespace vq {
+
+bool ChkBreak(Program& prog, Prompter& prompter, const std::string& question) {
+    if (!prog.xfer.BreakReq) return false;
+    const Answer a = ShowText(prompter, prog, question, Buttons::OkCancel);
+    prog.xfer.BreakReq = false;
+    return a == Answer::Ok;
+}
+
+}  // namespace vq
