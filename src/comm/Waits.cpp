@@ -1,4 +1,6 @@
-#include "platform/Clock.h"
+#include "comm/Waits.h"
+
+#include "app/Messages.h"
 
 namespace vq {
 
@@ -7,13 +9,6 @@ void WaitSec(Clock& clock, double sec) {
     const double deadline = clock.Now() + sec;
     while (clock.Now() < deadline) clock.WaitUntil(deadline);
 }
-
-}  // namespace vq
-
-#include "app/Messages.h"
-#include "comm/Waits.h"
-
-namespace vq {
 
 bool ChkBreak(Program& prog, Prompter& prompter, const std::string& question) {
     if (!prog.xfer.BreakReq) return false;
