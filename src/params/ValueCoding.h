@@ -1,0 +1,29 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "loader/StationTable.h"
+#include "params/RangeCheck.h"
+
+namespace vq {
+
+// Raw values of parameter entries to texts and back. Both read the entry Para(index) of st (index 0
+// to 500, as the lookups found it) and the station's dependency cache (DecPoint, PVB, PVF, SVL,
+// SVH, alarm types), so callers refresh the cache first where the form may hold newer values.
+// A DecPoint outside 0 to 3 counts as 0 on both sides.
+
+// The text an entry box, the report and every commit show for the entry's Value.
+[[nodiscard]] std::string ParaValueText(const StationRec& st, int index);
+
+// The raw value of text for the entry, after its type's range handling: ClampVal is the value,
+// RangeErr tells whether the limits (or the cut of a process value at -1999 or 9999) changed it.
+// isSVPara: the box being converted holds a set value; a Type 0 entry marked "?" then takes the
+// limited result into its Value at once. Nothing else is written.
+// A text that is not a number of the type's kind (decimal, or hexadecimal for Type 8) gives nullopt
+// and changes nothing.
+[[nodiscard]] std::optional<RangeResult> TextToValue(StationRec& st, std::string_view text, int index,
+                                                     bool isSVPara);
+
+}  // namespace vq
