@@ -65,8 +65,11 @@ private:
 DefReadResult ParseDefinition(std::string_view text) { return DefParser(text).Run(); }
 
 DefReadResult ReadDefinitionFile(const std::filesystem::path& path) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) {
+    std::error_code ec;
+    std::ifstream f;
+    // A folder of that name is no definition file either.
+    if (std::filesystem::is_regular_file(path, ec)) f.open(path, std::ios::binary);
+    if (!f.is_open()) {
         DefReadResult r;
         r.failure = {DefError::NotFound, 0, 0, "file not found"};
         return r;
