@@ -17,7 +17,8 @@ public:
         DefReadResult r;
         Definition& d = r.def;
         if (!Check(in_.Number(d.ParaMax))) return Fail(r);
-        if (d.ParaMax < 0 || d.ParaMax > kMaxParaIndex) return Fail(r, "highest parameter index outside 0 to 500");
+        if (d.ParaMax < 0 || d.ParaMax > kMaxParaIndex)
+            return Fail(r, "highest parameter index outside 0 to 500");
         if (!Check(in_.Skip())) return Fail(r);
         if (!Check(in_.Number(d.StartAdr))) return Fail(r);
         if (!Check(in_.Number(d.EndAdr))) return Fail(r);
@@ -52,7 +53,8 @@ private:
 
     DefReadResult& Fail(DefReadResult& r, std::string reason = {}) {
         r.def = {};
-        r.failure = {DefError::Bad, in_.ItemCount(), in_.Line(), reason.empty() ? ItemErrorText(error_) : reason};
+        r.failure = {DefError::Bad, in_.ItemCount(), in_.Line(),
+                     reason.empty() ? ItemErrorText(error_) : reason};
         return r;
     }
 
@@ -62,7 +64,9 @@ private:
 
 }  // namespace
 
-DefReadResult ParseDefinition(std::string_view text) { return DefParser(text).Run(); }
+DefReadResult ParseDefinition(std::string_view text) {
+    return DefParser(text).Run();
+}
 
 DefReadResult ReadDefinitionFile(const std::filesystem::path& path) {
     std::error_code ec;

@@ -6,7 +6,9 @@ namespace vq {
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 std::string_view TrimBlanks(std::string_view s) {
     while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
@@ -27,7 +29,9 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-bool ItemReader::AtLineEnd() const { return pos_ < text_.size() && (text_[pos_] == '\r' || text_[pos_] == '\n'); }
+bool ItemReader::AtLineEnd() const {
+    return pos_ < text_.size() && (text_[pos_] == '\r' || text_[pos_] == '\n');
+}
 
 void ItemReader::TakeLineEnd() {
     if (text_[pos_] == '\r' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '\n') ++pos_;
@@ -138,7 +142,8 @@ ItemError ItemReader::Int(std::int64_t min, std::int64_t max, std::int64_t& out)
     if (ec != std::errc{} || end != s.data() + s.size() || magnitude > (std::uint64_t{1} << 62)) {
         return ItemError::OutOfRange;
     }
-    const std::int64_t v = negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
+    const std::int64_t v =
+        negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
     if (v < min || v > max) return ItemError::OutOfRange;
     out = v;
     return ItemError::None;
@@ -146,12 +151,18 @@ ItemError ItemReader::Int(std::int64_t min, std::int64_t max, std::int64_t& out)
 
 const char* ItemErrorText(ItemError e) {
     switch (e) {
-        case ItemError::None: return "no error";
-        case ItemError::EndOfFile: return "the file ends too early";
-        case ItemError::NotANumber: return "not a whole number";
-        case ItemError::OutOfRange: return "number out of range";
-        case ItemError::NotABoolean: return "not #TRUE# or #FALSE#";
-        case ItemError::UnclosedText: return "unclosed quote";
+        case ItemError::None:
+            return "no error";
+        case ItemError::EndOfFile:
+            return "the file ends too early";
+        case ItemError::NotANumber:
+            return "not a whole number";
+        case ItemError::OutOfRange:
+            return "number out of range";
+        case ItemError::NotABoolean:
+            return "not #TRUE# or #FALSE#";
+        case ItemError::UnclosedText:
+            return "unclosed quote";
     }
     return "";
 }

@@ -26,7 +26,8 @@ int ReadModelCode(Program& prog, Clock& clock, MainWindowHandle& mainWindow) {
     return 0;
 }
 
-ModelSelectResult SelectModelDef(Program& prog, Prompter& prompter, Clock& clock, MainWindowHandle& mainWindow) {
+ModelSelectResult SelectModelDef(Program& prog, Prompter& prompter, Clock& clock,
+                                 MainWindowHandle& mainWindow) {
     mainWindow.SetMainEnabled(false);
     ReadModelCode(prog, clock, mainWindow);
 

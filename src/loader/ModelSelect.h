@@ -15,7 +15,9 @@ inline constexpr const char* kModelGeneric = "::::";
 
 // The one test for the model of the definition file: "M512" in any letter case.
 [[nodiscard]] bool IsModelM512(std::string_view model);
-[[nodiscard]] inline bool IsModelM512(const FixedText<4>& model) { return IsModelM512(model.Str()); }
+[[nodiscard]] inline bool IsModelM512(const FixedText<4>& model) {
+    return IsModelM512(model.Str());
+}
 
 // Hands a model read to the protocol tick (quietly: a failed read shows nothing) and waits,
 // handling window events, until the tick has cleared ReqModel; the current station's Model then
@@ -28,7 +30,8 @@ enum class ModelSelectResult { NothingLoaded, Loaded, LoadFailed };
 // other non-blank code (or a blank one while HiddenKeyDown is set) becomes "::::" and loads the
 // same file. A blank code without the hidden key loads nothing. DefLoaded is set only by a load
 // that succeeded, so a failed one leaves the model to be identified again.
-ModelSelectResult SelectModelDef(Program& prog, Prompter& prompter, Clock& clock, MainWindowHandle& mainWindow);
+ModelSelectResult SelectModelDef(Program& prog, Prompter& prompter, Clock& clock,
+                                 MainWindowHandle& mainWindow);
 
 // Re-reads the definition into the current station before a transfer, then enables the main window.
 bool ReloadDef(Program& prog, Prompter& prompter, MainWindowHandle& mainWindow);

@@ -18,6 +18,8 @@ inline constexpr int kSerialBytes = 10;
 void UpLDataConv(StationRec& st, const MemoryImage& image);
 
 // The same on the current station and the program's image.
-inline void UpLDataConv(Program& prog) { UpLDataConv(prog.Cur(), prog.image); }
+inline void UpLDataConv(Program& prog) {
+    UpLDataConv(prog.Cur(), prog.image);
+}
 
 }  // namespace vq

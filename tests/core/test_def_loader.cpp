@@ -51,8 +51,8 @@ std::string Entry(const char* code, const char* name, int adr, int def) {
 }
 
 // Three entries in the region 100..110.
-const std::string kGoodDef =
-    "2,\"x\",100,110,0,0" + Entry("AAAA", "FIRST", 100, 10) + Entry(":SV", "SECOND", 101, 20) + Entry("C", "THIRD", 102, 30);
+const std::string kGoodDef = "2,\"x\",100,110,0,0" + Entry("AAAA", "FIRST", 100, 10) +
+                             Entry(":SV", "SECOND", 101, 20) + Entry("C", "THIRD", 102, 30);
 
 void ExpectSameEntry(const ParaRec& a, const ParaRec& b, int j, int k) {
     SCOPED_TRACE("record " + std::to_string(j) + " entry " + std::to_string(k));
@@ -134,7 +134,8 @@ TEST(LoadDefCur, RefreshesTheListAndKeepsValues) {
     st.Para[2].Value = 88;
 
     // One entry fewer, at another address and with another name.
-    WriteFile(dir / "def.dat", "1,0,100,120,0,0" + Entry("AAAA", "RENAMED", 104, 11) + Entry(":SV", "SECOND", 101, 20));
+    WriteFile(dir / "def.dat",
+              "1,0,100,120,0,0" + Entry("AAAA", "RENAMED", 104, 11) + Entry(":SV", "SECOND", 101, 20));
     ASSERT_TRUE(LoadDefCur(prog, prompts, "def.dat"));
 
     EXPECT_EQ(1, st.ParaMax);
@@ -145,7 +146,7 @@ TEST(LoadDefCur, RefreshesTheListAndKeepsValues) {
     EXPECT_EQ(123, st.Para[0].Value);
     EXPECT_EQ(45, st.Para[0].OrgValue);
     EXPECT_TRUE(st.Para[0].WrtFlag);
-    EXPECT_EQ(88, st.Para[2].Value);  // above the new ParaMax: kept
+    EXPECT_EQ(88, st.Para[2].Value);         // above the new ParaMax: kept
     EXPECT_EQ(2, prog.stations[1].ParaMax);  // other records untouched
     EXPECT_EQ(110, prog.stations[1].EndAdr);
 }
@@ -156,7 +157,9 @@ struct BadFile {
     const char* message;
 };
 
-void PrintTo(const BadFile& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BadFile& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BadDefinitionFile : public ::testing::TestWithParam<BadFile> {};
 
@@ -193,9 +196,11 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, BadDefinitionFile,
     ::testing::Values(
         BadFile{"Missing", std::nullopt, kNotFoundText},
-        BadFile{"NotANumber", "2,0,100,110,0,0" + Entry("AAAA", "A", 100, 1) + ",\"B\",\"B\",4,0,0,1,2,0,two,101,0,0",
+        BadFile{"NotANumber",
+                "2,0,100,110,0,0" + Entry("AAAA", "A", 100, 1) + ",\"B\",\"B\",4,0,0,1,2,0,two,101,0,0",
                 kBadText},
-        BadFile{"EarlyEnd", "2,0,100,110,0,0" + Entry("AAAA", "A", 100, 1) + Entry("BBBB", "B", 101, 1), kBadText},
+        BadFile{"EarlyEnd", "2,0,100,110,0,0" + Entry("AAAA", "A", 100, 1) + Entry("BBBB", "B", 101, 1),
+                kBadText},
         BadFile{"ParaMax501", "501,0,100,110,0,0" + Entry("AAAA", "A", 100, 1), kBadText},
         BadFile{"OversizeRegion", "0,0,100,781,0,0" + Entry("AAAA", "A", 100, 1), kBadText},
         BadFile{"ByteTooLarge", "0,0,100,110,0,0,\"AAAA\",\"A\",4,300,0,1,2,0,200,100,0,0", kBadText}),

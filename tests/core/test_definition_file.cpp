@@ -42,11 +42,12 @@ TEST(ItemReader, NumbersMustFitTheirField) {
         const char* text;
         ItemError expected;
     };
-    for (const Case& c : {Case{"255", ItemError::None}, Case{"256", ItemError::OutOfRange},
-                          Case{"-1", ItemError::OutOfRange}, Case{"1.5", ItemError::NotANumber},
-                          Case{"\"12\"", ItemError::NotANumber}, Case{"abc", ItemError::NotANumber},
-                          Case{"-", ItemError::NotANumber}, Case{"99999999999999999999999", ItemError::OutOfRange},
-                          Case{"", ItemError::EndOfFile}, Case{"\"open", ItemError::UnclosedText}}) {
+    for (const Case& c :
+         {Case{"255", ItemError::None}, Case{"256", ItemError::OutOfRange}, Case{"-1", ItemError::OutOfRange},
+          Case{"1.5", ItemError::NotANumber}, Case{"\"12\"", ItemError::NotANumber},
+          Case{"abc", ItemError::NotANumber}, Case{"-", ItemError::NotANumber},
+          Case{"99999999999999999999999", ItemError::OutOfRange}, Case{"", ItemError::EndOfFile},
+          Case{"\"open", ItemError::UnclosedText}}) {
         ItemReader in(c.text);
         std::uint8_t v = 0;
         EXPECT_EQ(c.expected, in.Number(v)) << c.text;
@@ -110,12 +111,13 @@ TEST_P(BadDefinition, RefusedWithWhereItStopped) {
     EXPECT_TRUE(r.def.entries.empty());
 }
 
-std::string Entry(int adr) { return ",\"AAAA\",\"N\",0,0,0,0,0,0,10," + std::to_string(adr) + ",0,0"; }
+std::string Entry(int adr) {
+    return ",\"AAAA\",\"N\",0,0,0,0,0,0,10," + std::to_string(adr) + ",0,0";
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadDefinition,
-    ::testing::Values(BadCase{"Empty", "", 1},
-                      BadCase{"ParaMaxNotANumber", "x,0,100,140,0,0", 1},
+    ::testing::Values(BadCase{"Empty", "", 1}, BadCase{"ParaMaxNotANumber", "x,0,100,140,0,0", 1},
                       BadCase{"ParaMax501RefusedBeforeEntries", "501,0,100,140,0,0" + Entry(100), 1},
                       BadCase{"ParaMaxNegative", "-1,0,100,140,0,0", 1},
                       BadCase{"OversizeRegion", "0,0,100,781,0,0" + Entry(100), 4},

@@ -41,10 +41,9 @@ TEST_F(UploadDecode, ValuesByTypeHighByteFirst) {
         int hi, lo;
         std::int32_t expected;
     };
-    const Case cases[] = {
-        {8, 0xFF, 0xFF, 65535}, {0, 0xFF, 0xFF, -1},  {6, 0x80, 0x00, -32768}, {1, 0x7F, 0xFF, 32767},
-        {5, 0x01, 0x2C, 300},   {3, 0xC8, 0x55, 200}, {4, 0xFF, 0x00, 255},    {10, 0x05, 0xFF, 5},
-        {15, 0x41, 0x42, 0x4142}};
+    const Case cases[] = {{8, 0xFF, 0xFF, 65535}, {0, 0xFF, 0xFF, -1},  {6, 0x80, 0x00, -32768},
+                          {1, 0x7F, 0xFF, 32767}, {5, 0x01, 0x2C, 300}, {3, 0xC8, 0x55, 200},
+                          {4, 0xFF, 0x00, 255},   {10, 0x05, 0xFF, 5},  {15, 0x41, 0x42, 0x4142}};
     int adr = 100;
     for (const Case& c : cases) {
         ParaRec& p = Add("X", c.type, adr);
@@ -97,8 +96,10 @@ TEST_F(UploadDecode, CodeTextWithDashesAndSerialNumber) {
     const std::string serial = "SN12345678";
     Add("PILC_CODE+0", 15, 110);
     Add("SERIAL_NO", 15, 140);
-    for (std::size_t i = 0; i < code.size(); ++i) image.EpDat[10 + i].Dat = static_cast<std::uint8_t>(code[i]);
-    for (std::size_t i = 0; i < serial.size(); ++i) image.EpDat[40 + i].Dat = static_cast<std::uint8_t>(serial[i]);
+    for (std::size_t i = 0; i < code.size(); ++i)
+        image.EpDat[10 + i].Dat = static_cast<std::uint8_t>(code[i]);
+    for (std::size_t i = 0; i < serial.size(); ++i)
+        image.EpDat[40 + i].Dat = static_cast<std::uint8_t>(serial[i]);
     UpLDataConv(st, image);
     EXPECT_EQ("VQM512AB-123CD-456789XY", st.PilcText.Str());
     EXPECT_EQ(serial, st.SerialText.Str());

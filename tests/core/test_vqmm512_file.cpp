@@ -21,17 +21,17 @@ std::vector<std::string> FormCodes() {
         // oPE
         ":MAN", "STBY", ":REM", ":PRG", "::AT", "LACH", ":SVN", "PLN1", ":LOC",
         // PId
-        ":SV0", ":::P", ":::I", ":::D", ":HYS", ":COL", "::DB", ":BAL", "::AR", ":REV", ":SVL", ":SVH", ":TC1",
-        ":TC2", "PLC1", "PHC1", "PLC2", "PHC2", "PCUT", "EMV1", "EMV2", ":PMV", "PMV1", "PMV2",
+        ":SV0", ":::P", ":::I", ":::D", ":HYS", ":COL", "::DB", ":BAL", "::AR", ":REV", ":SVL", ":SVH",
+        ":TC1", ":TC2", "PLC1", "PHC1", "PLC2", "PHC2", "PCUT", "EMV1", "EMV2", ":PMV", "PMV1", "PMV2",
         // PrG (steps below)
         ":PTN", "TIMU", ":MOD", "GSOK", "GS=L", "GS=H", "PVST", "CONT", "PTNM", "PMIN",
         // Mon
-        "STAT", "MV12", "MV22", "PFB1", "RSV1", ":CT1", ":CT2", ":LC1", ":LC2", ":TM1", ":TM2", ":TM3", ":TM4",
-        ":TM5", "FAL1", "PLNO", "PTNO",
+        "STAT", "MV12", "MV22", "PFB1", "RSV1", ":CT1", ":CT2", ":LC1", ":LC2", ":TM1", ":TM2", ":TM3",
+        ":TM4", ":TM5", "FAL1", "PLNO", "PTNO",
         // SET
-        ":PVT", ":PVB", ":PVF", ":PVD", ":PVU", ":CUT", "PVOF", "SVOF", "::TF", "ADJ0", "ADJS", ":RCJ", "REM0",
-        "REMS", "REMR", ":RTF", ":C1R", ":C2R", "FLO1", "FLO2", "SFO1", "SFO2", "SFTM", "SBO1", "SBO2", "SBMD",
-        ":AOT", ":AOL", ":AOH",
+        ":PVT", ":PVB", ":PVF", ":PVD", ":PVU", ":CUT", "PVOF", "SVOF", "::TF", "ADJ0", "ADJS", ":RCJ",
+        "REM0", "REMS", "REMR", ":RTF", ":C1R", ":C2R", "FLO1", "FLO2", "SFO1", "SFO2", "SFTM", "SBO1",
+        "SBO2", "SBMD", ":AOT", ":AOL", ":AOH",
         // SyS
         "UKEY", ":RMP", "RMPL", "RMPH", "RMPU", ":SVT", "CTRL", "PRCS", "ONOF", "SLFB", "STMD",
         // ALM
@@ -39,13 +39,13 @@ std::vector<std::string> FormCodes() {
         // CoM, PFb, PAS
         "STNO", ":COM", "PCOL", ":SCC", "PGAP", "TRVL", "FBER", ":CAL", "PAS1", "PAS2", "PAS3",
         // CFG
-        "TOUT", "R=FK", "SOFK", "ALMF", "BCON", "PTNT", "L=C1", "L=C2", "LDO1", "LDO2", "LDO3", "L=SV", "L=MV",
-        "LMAN", "LSTB", "LREM", "L=AT", ":RST",
+        "TOUT", "R=FK", "SOFK", "ALMF", "BCON", "PTNT", "L=C1", "L=C2", "LDO1", "LDO2", "LDO3", "L=SV",
+        "L=MV", "LMAN", "LSTB", "LREM", "L=AT", ":RST",
         // AdJ
-        "MEMO", "STAG", "COM1", "GAIN", "CMDI", "SVCH", "ST=H", "STOF", "DDDD", "AAAA", "OU=T", "TC=0", "TC=S",
-        "PT=0", "PT=S", "VI=0", "VI=S", "HB=0", "HB=S", "AMP0", "AMPS", "AI=0", "AI=S", "P4=0", "P4=S", "P5=0",
-        "P5=S", "AP20", "AP2S", "CR10", "CR1S", "CR20", "CR2S", ":KEY", "PILC", "SPC1", "SPC2", "SPC3", "SPC4",
-        ":INT", "RJST", "RJSF", "RJTY",
+        "MEMO", "STAG", "COM1", "GAIN", "CMDI", "SVCH", "ST=H", "STOF", "DDDD", "AAAA", "OU=T", "TC=0",
+        "TC=S", "PT=0", "PT=S", "VI=0", "VI=S", "HB=0", "HB=S", "AMP0", "AMPS", "AI=0", "AI=S", "P4=0",
+        "P4=S", "P5=0", "P5=S", "AP20", "AP2S", "CR10", "CR1S", "CR20", "CR2S", ":KEY", "PILC", "SPC1",
+        "SPC2", "SPC3", "SPC4", ":INT", "RJST", "RJSF", "RJTY",
         // Text boxes beside the tabs
         "SNO."};
     for (int n = 1; n <= 5; ++n) {
@@ -57,8 +57,8 @@ std::vector<std::string> FormCodes() {
     }
     for (int n = 1; n <= 8; ++n) {
         const std::string d = std::to_string(n);
-        for (const std::string& s : {":SV" + d, "::P" + d, "::I" + d, "::D" + d, "HYS" + d, "COL" + d, ":DB" + d,
-                                     "BAL" + d, ":AR" + d, "REV" + d}) {
+        for (const std::string& s : {":SV" + d, "::P" + d, "::I" + d, "::D" + d, "HYS" + d, "COL" + d,
+                                     ":DB" + d, "BAL" + d, ":AR" + d, "REV" + d}) {
             c.push_back(s);
         }
     }
@@ -79,8 +79,8 @@ std::vector<std::string> FormCodes() {
 }
 
 // Number of texts of each mnemonic table, by SubType.
-constexpr int kTableSizes[32] = {2, 5, 5, 34, 2, 2, 4, 2, 2, 6, 2, 6, 2, 3, 20, 3,
-                                 4, 3, 6, 4,  4, 9, 26, 7, 4, 15, 59, 6, 9, 9, 2, 3};
+constexpr int kTableSizes[32] = {2, 5, 5, 34, 2, 2, 4,  2, 2, 6,  2,  6, 2, 3, 20, 3,
+                                 4, 3, 6, 4,  4, 9, 26, 7, 4, 15, 59, 6, 9, 9, 2,  3};
 
 class Vqmm512File : public ::testing::Test {
 protected:
@@ -128,7 +128,8 @@ TEST_F(Vqmm512File, EveryFieldOfTheFormHasItsEntryOnce) {
     ASSERT_TRUE(result_->ok());
     std::map<std::string, int> count;
     for (const ParaRec& p : Def().entries) ++count[p.Code.Str()];
-    for (const auto& [code, n] : count) EXPECT_EQ(1, n) << "code \"" << code << "\" appears " << n << " times";
+    for (const auto& [code, n] : count)
+        EXPECT_EQ(1, n) << "code \"" << code << "\" appears " << n << " times";
     const std::vector<std::string> codes = FormCodes();
     // 423 block labels on the tabs and in the mask frame, and the serial-number box.
     EXPECT_EQ(424u, std::set<std::string>(codes.begin(), codes.end()).size());
@@ -140,12 +141,12 @@ TEST_F(Vqmm512File, EveryFieldOfTheFormHasItsEntryOnce) {
 
 TEST_F(Vqmm512File, SpecialNamesPresent) {
     ASSERT_TRUE(result_->ok());
-    std::vector<std::string> names = {"TEST_CMD",   "DP_POS",     "INPUT_TYPE",     "SV_LIM_L",        "SV_LIM_H",
-                                      "SV_LIMIT_L", "SV_LIMIT_H", "ALM_H_TYPE",     "ALM_L_TYPE",      "ALM_3_TYPE",
-                                      "ALM_4_TYPE", "ALM_5_TYPE", "VAT_HLIM_L",     "VAT_HLIM_H",      "VAT_CLIM_L",
-                                      "VAT_CLIM_H", "AO_SCAL_BS_SPN", "AO_SCAL_BS_SPN+2", "PILC_CODE+0", "SERIAL_NO",
-                                      "ALM_H_SP",   "ALM_1L_SP",  "ALM_1H_SP",      "ALM_L_SP",        "ALM_2L_SP",
-                                      "ALM_2H_SP"};
+    std::vector<std::string> names = {
+        "TEST_CMD",    "DP_POS",     "INPUT_TYPE", "SV_LIM_L",   "SV_LIM_H",       "SV_LIMIT_L",
+        "SV_LIMIT_H",  "ALM_H_TYPE", "ALM_L_TYPE", "ALM_3_TYPE", "ALM_4_TYPE",     "ALM_5_TYPE",
+        "VAT_HLIM_L",  "VAT_HLIM_H", "VAT_CLIM_L", "VAT_CLIM_H", "AO_SCAL_BS_SPN", "AO_SCAL_BS_SPN+2",
+        "PILC_CODE+0", "SERIAL_NO",  "ALM_H_SP",   "ALM_1L_SP",  "ALM_1H_SP",      "ALM_L_SP",
+        "ALM_2L_SP",   "ALM_2H_SP"};
     for (int n = 3; n <= 5; ++n) {
         const std::string d = std::to_string(n);
         names.insert(names.end(), {"ALM_" + d + "_SP", "ALM_" + d + "L_SP", "ALM_" + d + "H_SP"});
@@ -156,12 +157,13 @@ TEST_F(Vqmm512File, SpecialNamesPresent) {
     }
     // The names that the dependency logic reads sit on the fields the form edits them with.
     const std::map<std::string, std::string> onField = {
-        {"DP_POS", ":PVD"},     {"INPUT_TYPE", ":PVT"}, {"SV_LIM_L", ":PVB"},         {"SV_LIM_H", ":PVF"},
-        {"SV_LIMIT_L", ":SVL"}, {"SV_LIMIT_H", ":SVH"}, {"ALM_H_TYPE", "DO1T"},       {"ALM_L_TYPE", "DO2T"},
-        {"ALM_3_TYPE", "DO3T"}, {"ALM_4_TYPE", "DO4T"}, {"ALM_5_TYPE", "DO5T"},       {"VAT_HLIM_L", "PLC1"},
-        {"VAT_HLIM_H", "PHC1"}, {"VAT_CLIM_L", "PLC2"}, {"VAT_CLIM_H", "PHC2"},       {"AO_SCAL_BS_SPN", ":AOL"},
-        {"AO_SCAL_BS_SPN+2", ":AOH"}, {"PILC_CODE+0", "PL01"}, {"SERIAL_NO", "SNO."}, {"ALM_H_SP", ":AL1"},
-        {"ALM_2H_SP", "AL2H"}};
+        {"DP_POS", ":PVD"},         {"INPUT_TYPE", ":PVT"},       {"SV_LIM_L", ":PVB"},
+        {"SV_LIM_H", ":PVF"},       {"SV_LIMIT_L", ":SVL"},       {"SV_LIMIT_H", ":SVH"},
+        {"ALM_H_TYPE", "DO1T"},     {"ALM_L_TYPE", "DO2T"},       {"ALM_3_TYPE", "DO3T"},
+        {"ALM_4_TYPE", "DO4T"},     {"ALM_5_TYPE", "DO5T"},       {"VAT_HLIM_L", "PLC1"},
+        {"VAT_HLIM_H", "PHC1"},     {"VAT_CLIM_L", "PLC2"},       {"VAT_CLIM_H", "PHC2"},
+        {"AO_SCAL_BS_SPN", ":AOL"}, {"AO_SCAL_BS_SPN+2", ":AOH"}, {"PILC_CODE+0", "PL01"},
+        {"SERIAL_NO", "SNO."},      {"ALM_H_SP", ":AL1"},         {"ALM_2H_SP", "AL2H"}};
     for (const auto& [name, code] : onField) {
         ASSERT_NE(nullptr, ByName(name)) << name;
         EXPECT_EQ(code, ByName(name)->Code.Trimmed()) << name;
@@ -250,9 +252,10 @@ TEST_F(Vqmm512File, EditorsHaveTheirKindOfType) {
     for (const std::string& code : {"PL01", "SNO."}) EXPECT_EQ(15, ByCode(code)->Type) << code;
     // The lists: their value is the list position, 0 upwards.
     const std::map<std::string, int> lastItem = {
-        {":SVN", 8}, {"PLN1", 8}, {":LOC", 2}, {":REV", 5}, {"SVMX", 8}, {"PL1M", 8}, {":PTN", 7}, {"CONT", 2},
-        {"PTNM", 7}, {"PMIN", 7}, {":PVT", 19}, {":PVD", 2}, {":C1R", 5}, {":C2R", 5}, {":AOT", 4}, {"RMPU", 1},
-        {"CTRL", 3}, {"PRCS", 2}, {"STMD", 1}, {":COM", 5}, {"FBER", 3}, {"TOUT", 5}, {"COM1", 8}, {"DOP1", 15}};
+        {":SVN", 8}, {"PLN1", 8}, {":LOC", 2}, {":REV", 5}, {"SVMX", 8},  {"PL1M", 8},
+        {":PTN", 7}, {"CONT", 2}, {"PTNM", 7}, {"PMIN", 7}, {":PVT", 19}, {":PVD", 2},
+        {":C1R", 5}, {":C2R", 5}, {":AOT", 4}, {"RMPU", 1}, {"CTRL", 3},  {"PRCS", 2},
+        {"STMD", 1}, {":COM", 5}, {"FBER", 3}, {"TOUT", 5}, {"COM1", 8},  {"DOP1", 15}};
     for (const auto& [code, last] : lastItem) {
         const ParaRec* p = ByCode(code);
         ASSERT_NE(nullptr, p) << code;
@@ -270,7 +273,8 @@ TEST_F(Vqmm512File, TransferredBytesDoNotCollide) {
     ASSERT_TRUE(pilc && serial && testCmd);
     EXPECT_TRUE(InRegion(pilc->Adr, 21));
     EXPECT_TRUE(InRegion(serial->Adr, 10));
-    EXPECT_FALSE(InRegion(testCmd->Adr, 1) || InRegion(testCmd->Adr + 1, 1)) << "the command word is not transferred";
+    EXPECT_FALSE(InRegion(testCmd->Adr, 1) || InRegion(testCmd->Adr + 1, 1))
+        << "the command word is not transferred";
 
     // Owner of each byte: entries sharing a byte must start at the same address with the same width
     // (one value seen under two codes); the code text's words are the text's own bytes.
@@ -282,9 +286,12 @@ TEST_F(Vqmm512File, TransferredBytesDoNotCollide) {
             auto [it, fresh] = owner.emplace(a, &p);
             if (fresh) continue;
             const ParaRec& q = *it->second;
-            const bool sameValue = q.Adr == p.Adr && TypeWidth(q.Type) == TypeWidth(p.Type) && q.Type == p.Type;
-            const bool codeText = q.Name.Str().starts_with("PILC_CODE+") && p.Name.Str().starts_with("PILC_CODE+");
-            EXPECT_TRUE(sameValue || codeText) << p.Code.Str() << " and " << q.Code.Str() << " share byte " << a;
+            const bool sameValue =
+                q.Adr == p.Adr && TypeWidth(q.Type) == TypeWidth(p.Type) && q.Type == p.Type;
+            const bool codeText =
+                q.Name.Str().starts_with("PILC_CODE+") && p.Name.Str().starts_with("PILC_CODE+");
+            EXPECT_TRUE(sameValue || codeText)
+                << p.Code.Str() << " and " << q.Code.Str() << " share byte " << a;
         }
     };
     claim(*pilc, pilc->Adr, 21);
