@@ -133,7 +133,7 @@ TEST_F(Vqmm512File, EveryFieldOfTheFormHasItsEntryOnce) {
     const std::vector<std::string> codes = FormCodes();
     // 423 block labels on the tabs and in the mask frame, and the serial-number box.
     EXPECT_EQ(424u, std::set<std::string>(codes.begin(), codes.end()).size());
-    for (const std::string code : codes) {
+    for (const std::string& code : codes) {
         ASSERT_EQ(4u, code.size());
         EXPECT_EQ(1, count[code]) << "no entry for the field \"" << code << "\"";
     }
@@ -151,8 +151,8 @@ TEST_F(Vqmm512File, SpecialNamesPresent) {
         const std::string d = std::to_string(n);
         names.insert(names.end(), {"ALM_" + d + "_SP", "ALM_" + d + "L_SP", "ALM_" + d + "H_SP"});
     }
-    for (const std::string name : names) EXPECT_NE(nullptr, ByName(name)) << name;
-    for (const std::string name : {"ALM_H_SP", "ALM_1L_SP", "ALM_1H_SP", "ALM_2H_SP", "ALM_5L_SP"}) {
+    for (const std::string& name : names) EXPECT_NE(nullptr, ByName(name)) << name;
+    for (const char* name : {"ALM_H_SP", "ALM_1L_SP", "ALM_1H_SP", "ALM_2H_SP", "ALM_5L_SP"}) {
         EXPECT_EQ(7, ByName(name)->Type) << name;
     }
     // The names that the dependency logic reads sit on the fields the form edits them with.
@@ -232,24 +232,24 @@ TEST_F(Vqmm512File, EditorsHaveTheirKindOfType) {
         times.push_back(k <= 9 ? "TM" + d + "R" : "T" + d + "R");
         times.push_back(k <= 9 ? "TM" + d + "S" : "T" + d + "S");
     }
-    for (const std::string code : setValues) {
+    for (const std::string& code : setValues) {
         const ParaRec* p = ByCode(code);
         ASSERT_NE(nullptr, p) << code;
         EXPECT_EQ(0, p->Type) << code;
         EXPECT_EQ('?', p->LimMark) << code;
     }
-    for (const std::string code : times) {
+    for (const std::string& code : times) {
         const ParaRec* p = ByCode(code);
         ASSERT_NE(nullptr, p) << code;
         EXPECT_EQ(5, p->Type) << code;
         EXPECT_EQ(0, p->MinValue) << code;
         EXPECT_EQ(99 * 60 + 59, p->MaxValue) << code;
     }
-    for (const std::string code : {"PASS", "PAS1", "PAS2", "PAS3"}) {
+    for (const char* code : {"PASS", "PAS1", "PAS2", "PAS3"}) {
         EXPECT_EQ(8, ByCode(code)->Type) << code;
         EXPECT_EQ(65535, ByCode(code)->MaxValue) << code;
     }
-    for (const std::string code : {"PL01", "SNO."}) EXPECT_EQ(15, ByCode(code)->Type) << code;
+    for (const char* code : {"PL01", "SNO."}) EXPECT_EQ(15, ByCode(code)->Type) << code;
     // The lists: their value is the list position, 0 upwards.
     const std::map<std::string, int> lastItem = {
         {":SVN", 8}, {"PLN1", 8}, {":LOC", 2}, {":REV", 5}, {"SVMX", 8},  {"PL1M", 8},
