@@ -1,12 +1,12 @@
 #pragma once
 
+#include <QDialog>
 #include <QPointer>
 #include <functional>
 
 #include "app/Program.h"
 #include "comm/ProgressView.h"
 
-class QDialog;
 class QLabel;
 class QProgressBar;
 class QPushButton;
