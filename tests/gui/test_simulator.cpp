@@ -14,6 +14,8 @@
 
 #include "BuildInfo.h"
 #include "SimProcess.h"
+#include "platform/qt/QtClock.h"
+#include "platform/qt/QtSerialPort.h"
 
 namespace vq {
 namespace {
@@ -261,6 +263,25 @@ TEST_F(SimulatorTest, OwnFaultRowsAndFaultsOnOneStation) {
     EXPECT_EQ(kModelReply, line->Exchange(kModelRead, 13));
     Bytes two = Hex("020400100004");
     EXPECT_TRUE(line->Exchange(WithCrc(two), 1, kSilenceMs).empty());
+}
+
+// The program's own port class reaches the simulator, also after closing and reopening the line.
+TEST_F(SimulatorTest, TheProgramsPortTalksToIt) {
+    Start({"--gap-ms", "10"});
+    qputenv("VQ_COM5", sim.Device().toLocal8Bit());
+    QtSerialPort port;
+    QtClock clock;
+    port.SetCommPort(5);
+    port.SetSettings("9600,N,8,1");
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(port.Open()) << port.ErrorText();
+        ASSERT_TRUE(port.Write(kModelRead));
+        const double deadline = clock.Now() + 2.0;
+        while (port.BytesWaiting() < kModelReply.size() && clock.Now() < deadline) WaitSec(clock, 0.03);
+        EXPECT_EQ(kModelReply, port.ReadAll());
+        port.Close();
+    }
+    qunsetenv("VQ_COM5");
 }
 
 }  // namespace
