@@ -79,7 +79,8 @@ int main(int argc, char** argv) {
     });
     QApplication::exec();
 
-    std::printf("wait_cpu_ratio %.4f\n", engine.wallSeconds > 0 ? engine.cpuSeconds / engine.wallSeconds : -1.0);
+    std::printf("wait_cpu_ratio %.4f\n",
+                engine.wallSeconds > 0 ? engine.cpuSeconds / engine.wallSeconds : -1.0);
     std::printf("wait_wall_s %.3f\n", engine.wallSeconds);
     std::printf("wait_cpu_s %.4f\n", engine.cpuSeconds);
     std::printf("protocol_timer_firings %d\n", firings);

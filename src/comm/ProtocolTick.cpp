@@ -18,11 +18,16 @@ Kind FirstRequest(const Transfer& x, bool modbus) {
 
 bool& FlagOf(Transfer& x, Kind k) {
     switch (k) {
-        case Kind::UpL: return x.ReqUpL;
-        case Kind::DwnL: return x.ReqDwnL;
-        case Kind::Multi: return x.ReqMulti;
-        case Kind::Fix: return x.ReqFix;
-        default: return x.ReqModel;
+        case Kind::UpL:
+            return x.ReqUpL;
+        case Kind::DwnL:
+            return x.ReqDwnL;
+        case Kind::Multi:
+            return x.ReqMulti;
+        case Kind::Fix:
+            return x.ReqFix;
+        default:
+            return x.ReqModel;
     }
 }
 
@@ -65,7 +70,9 @@ void Serve(Program& prog, ProtocolEngine& engine, ProgressView& view, Kind k, bo
     try {
         if (withDialog) ShowProgress(view, k, modbus);
         switch (k) {
-            case Kind::UpL: engine.UpL(); break;
+            case Kind::UpL:
+                engine.UpL();
+                break;
             case Kind::DwnL:
                 MakeDwnImage(prog.Cur(), prog.image);
                 engine.DwnL(true);
@@ -74,9 +81,14 @@ void Serve(Program& prog, ProtocolEngine& engine, ProgressView& view, Kind k, bo
                 MakeDwnImage(prog.Cur(), prog.image);
                 engine.MultiDwnOne();
                 break;
-            case Kind::Fix: engine.Fix(); break;
-            case Kind::Model: prog.Cur().Model.Set(engine.ReadModel()); break;
-            case Kind::None: break;
+            case Kind::Fix:
+                engine.Fix();
+                break;
+            case Kind::Model:
+                prog.Cur().Model.Set(engine.ReadModel());
+                break;
+            case Kind::None:
+                break;
         }
     } catch (...) {
         // The engines trap their own failures; anything that still escapes counts as a failed transfer
@@ -101,9 +113,13 @@ void Tick(Program& prog, ProtocolEngine& engine, ProgressView& view, bool modbus
 
 }  // namespace
 
-void AdjTimerProc(Program& prog, ProtocolEngine& engine, ProgressView& view) { Tick(prog, engine, view, false); }
+void AdjTimerProc(Program& prog, ProtocolEngine& engine, ProgressView& view) {
+    Tick(prog, engine, view, false);
+}
 
-void ModTimerProc(Program& prog, ProtocolEngine& engine, ProgressView& view) { Tick(prog, engine, view, true); }
+void ModTimerProc(Program& prog, ProtocolEngine& engine, ProgressView& view) {
+    Tick(prog, engine, view, true);
+}
 
 void RequestAndWait(Program& prog, Clock& clock, bool Transfer::*flag) {
     prog.xfer.*flag = true;

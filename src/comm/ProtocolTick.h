@@ -27,6 +27,8 @@ void RequestAndWait(Program& prog, Clock& clock, bool Transfer::*flag);
 
 // A close of the main window must wait while a tick runs or a requester waits for one: the requester
 // would otherwise go on in a program whose windows are gone.
-[[nodiscard]] inline bool CloseMustWait(const Transfer& xfer) { return xfer.TimerBusy || xfer.AnyRequest(); }
+[[nodiscard]] inline bool CloseMustWait(const Transfer& xfer) {
+    return xfer.TimerBusy || xfer.AnyRequest();
+}
 
 }  // namespace vq

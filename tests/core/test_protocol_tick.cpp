@@ -32,10 +32,14 @@ private:
 
 class RecordingView final : public ProgressView {
 public:
-    void Load() override { loaded = true, steps.push_back("load"), label = kProgressWait, breakVisible = true; }
+    void Load() override {
+        loaded = true, steps.push_back("load"), label = kProgressWait, breakVisible = true;
+    }
     bool IsLoaded() const override { return loaded; }
     void SetLabel(const std::string& text) override { label = text, steps.push_back("label " + text); }
-    void SetBreakVisible(bool v) override { breakVisible = v, steps.push_back(v ? "break shown" : "break hidden"); }
+    void SetBreakVisible(bool v) override {
+        breakVisible = v, steps.push_back(v ? "break shown" : "break hidden");
+    }
     void SetStep(double s) override { step = s, steps.push_back("step"); }
     void Show() override { steps.push_back("show"); }
     void Unload() override { loaded = false, steps.push_back("unload"); }
@@ -137,8 +141,9 @@ TEST_F(TickTest, FixHidesBreakAndSaysNowFixing) {
         EXPECT_EQ(kProgressFixing, view.label);
     };
     AdjTick();
-    EXPECT_EQ((std::vector<std::string>{"load", "break hidden", "step", "label Now Fixing", "show", "unload"}),
-              view.steps);
+    EXPECT_EQ(
+        (std::vector<std::string>{"load", "break hidden", "step", "label Now Fixing", "show", "unload"}),
+        view.steps);
     EXPECT_DOUBLE_EQ(1000.0 / 60, view.step);
 }
 

@@ -1,9 +1,8 @@
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
@@ -31,7 +30,8 @@ Bytes WithCrc(Bytes f) {
     std::uint16_t crc = 0xFFFF;
     for (std::uint8_t x : f) {
         crc ^= x;
-        for (int i = 0; i < 8; ++i) crc = (crc & 1) ? static_cast<std::uint16_t>((crc >> 1) ^ 0xA001) : crc >> 1;
+        for (int i = 0; i < 8; ++i)
+            crc = (crc & 1) ? static_cast<std::uint16_t>((crc >> 1) ^ 0xA001) : crc >> 1;
     }
     f.push_back(static_cast<std::uint8_t>(crc & 0xFF));
     f.push_back(static_cast<std::uint8_t>(crc >> 8));
@@ -39,8 +39,12 @@ Bytes WithCrc(Bytes f) {
 }
 
 Bytes OwnFrame(std::uint8_t cmd, int adr, int data) {
-    Bytes f{0, cmd, static_cast<std::uint8_t>(adr >> 8), static_cast<std::uint8_t>(adr & 0xFF),
-            static_cast<std::uint8_t>(data >> 8), static_cast<std::uint8_t>(data & 0xFF)};
+    Bytes f{0,
+            cmd,
+            static_cast<std::uint8_t>(adr >> 8),
+            static_cast<std::uint8_t>(adr & 0xFF),
+            static_cast<std::uint8_t>(data >> 8),
+            static_cast<std::uint8_t>(data & 0xFF)};
     f[0] = static_cast<std::uint8_t>(f[1] + f[2] + f[3] + f[4] + f[5]);
     return f;
 }
@@ -51,8 +55,16 @@ Bytes BlockRead(std::uint8_t station, int adr, int words) {
 }
 
 Bytes BlockWrite(std::uint8_t station, int adr, const Bytes& data) {
-    Bytes f{station, 0x12, static_cast<std::uint8_t>(adr >> 8), static_cast<std::uint8_t>(adr & 0xFF),
-            kF18Guard1, kF18Guard2, 'W', 'W', 0, static_cast<std::uint8_t>(data.size())};
+    Bytes f{station,
+            0x12,
+            static_cast<std::uint8_t>(adr >> 8),
+            static_cast<std::uint8_t>(adr & 0xFF),
+            kF18Guard1,
+            kF18Guard2,
+            'W',
+            'W',
+            0,
+            static_cast<std::uint8_t>(data.size())};
     f.insert(f.end(), data.begin(), data.end());
     return WithCrc(f);
 }
@@ -89,7 +101,8 @@ public:
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (out.size() < expect) {
             const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now())
+                    .count();
             if (left <= 0) break;
             pollfd p{fd_, POLLIN, 0};
             if (::poll(&p, 1, static_cast<int>(left)) <= 0) break;
@@ -177,10 +190,11 @@ TEST_F(SimulatorTest, OwnFixAtTheTestCommandWord) {
     QFile f(def);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     // ParaMax 2, region 300..320; TEST_CMD at 310, a word default at 300, a byte default at 302.
-    f.write("2,0,300,320,0,0\r\n"
-            "\"SV1 \",\"SET_VALUE\",0,0,0,0,0,-1999,9999,300,0,1234\r\n"
-            "\"IN  \",\"INPUT_TYPE\",3,0,0,0,0,0,19,302,0,7\r\n"
-            "\"TEST\",\"TEST_CMD\",0,0,0,0,0,0,65535,310,0,0\r\n");
+    f.write(
+        "2,0,300,320,0,0\r\n"
+        "\"SV1 \",\"SET_VALUE\",0,0,0,0,0,-1999,9999,300,0,1234\r\n"
+        "\"IN  \",\"INPUT_TYPE\",3,0,0,0,0,0,19,302,0,7\r\n"
+        "\"TEST\",\"TEST_CMD\",0,0,0,0,0,0,65535,310,0,0\r\n");
     f.close();
     Start({"--definition", def, "--fix-polls", "1", "--gap-ms", "10"});
     EXPECT_EQ(Hex("04d207"), sim.Dump(300, 303));

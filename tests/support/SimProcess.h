@@ -19,9 +19,13 @@ public:
     SimProcess& operator=(const SimProcess&) = delete;
 
 #ifdef VQ_SIMULATOR
-    static QString DefaultProgram() { return QStringLiteral(VQ_SIMULATOR); }
+    static QString DefaultProgram() {
+        return QStringLiteral(VQ_SIMULATOR);
+    }
 #else
-    static QString DefaultProgram() { return QStringLiteral("vqsim"); }
+    static QString DefaultProgram() {
+        return QStringLiteral("vqsim");
+    }
 #endif
 
     // False when the simulator did not start or did not name its device in time.
@@ -34,8 +38,12 @@ public:
     }
 
     // The pty device the program opens (its VQ_COMn).
-    [[nodiscard]] QString Device() const { return device_; }
-    [[nodiscard]] qint64 Pid() const { return proc_.processId(); }
+    [[nodiscard]] QString Device() const {
+        return device_;
+    }
+    [[nodiscard]] qint64 Pid() const {
+        return proc_.processId();
+    }
 
     // One control command; its answer line ("ok", "error ...", "dump ...", ...), or "" on time-out.
     QString Command(const QString& line) {

@@ -13,11 +13,13 @@ constexpr std::uint8_t kFnReadHolding = 0x03;
 constexpr std::uint8_t kFnReadInput = 0x04;
 constexpr std::uint8_t kFnWriteSingle = 0x06;
 constexpr std::uint8_t kFnBlock = 0x12;
-constexpr int kModelAdr = 66;        // own protocol: the model code's 4 bytes
-constexpr int kModelRegister = 16;   // MODBUS: input registers 16 to 19, code in the low bytes
-constexpr int kMaxBlock = 60;        // words per block read, bytes per block write
+constexpr int kModelAdr = 66;       // own protocol: the model code's 4 bytes
+constexpr int kModelRegister = 16;  // MODBUS: input registers 16 to 19, code in the low bytes
+constexpr int kMaxBlock = 60;       // words per block read, bytes per block write
 
-std::uint16_t Word(const Bytes& b, std::size_t i) { return static_cast<std::uint16_t>(b[i] << 8 | b[i + 1]); }
+std::uint16_t Word(const Bytes& b, std::size_t i) {
+    return static_cast<std::uint16_t>(b[i] << 8 | b[i + 1]);
+}
 
 void AppendCrc(Bytes& frame) {
     const std::uint16_t crc = Crc16(frame.data(), frame.size());
@@ -93,7 +95,8 @@ std::uint16_t Crc16(const std::uint8_t* data, std::size_t n) {
     std::uint16_t crc = 0xFFFF;
     for (std::size_t i = 0; i < n; ++i) {
         crc ^= data[i];
-        for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? static_cast<std::uint16_t>((crc >> 1) ^ 0xA001) : crc >> 1;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 1) ? static_cast<std::uint16_t>((crc >> 1) ^ 0xA001) : crc >> 1;
     }
     return crc;
 }
@@ -106,7 +109,9 @@ FrameKind Classify(const Bytes& b, bool gapPassed) {
     return gapPassed ? FrameKind::Garbage : FrameKind::Incomplete;
 }
 
-SimController::SimController() { SetStations({1}); }
+SimController::SimController() {
+    SetStations({1});
+}
 
 void SimController::SetStations(const std::vector<int>& addresses) {
     const Station proto = stations_.empty() ? Station{} : stations_.front();
@@ -124,7 +129,9 @@ Station* SimController::Find(int address) {
     return nullptr;
 }
 
-Station* SimController::Pick(int address) { return address == 0 ? &stations_.front() : Find(address); }
+Station* SimController::Pick(int address) {
+    return address == 0 ? &stations_.front() : Find(address);
+}
 
 void SimController::Poke(int station, int adr, const Bytes& bytes) {
     for (Station& st : stations_) {
@@ -231,7 +238,8 @@ std::optional<Bytes> SimController::AnswerModbus(Station& st, const Bytes& req) 
                 if (n > kMaxBlock) return Exception(adr, fn, 3);
                 if (a + 2u * n > st.mem.size()) return Exception(adr, fn, 2);
                 r.push_back(static_cast<std::uint8_t>(2 * n));
-                r.insert(r.end(), st.mem.begin() + static_cast<long>(a), st.mem.begin() + static_cast<long>(a + 2u * n));
+                r.insert(r.end(), st.mem.begin() + static_cast<long>(a),
+                         st.mem.begin() + static_cast<long>(a + 2u * n));
             } else if (req[6] == 'W' && req[7] == 'W' && req.size() == 12u + n) {
                 if (n > kMaxBlock) return Exception(adr, fn, 3);
                 if (a + static_cast<std::size_t>(n) > st.mem.size()) return Exception(adr, fn, 2);
@@ -242,7 +250,8 @@ std::optional<Bytes> SimController::AnswerModbus(Station& st, const Bytes& req) 
             }
             break;
         }
-        default: return Exception(adr, fn, 1);
+        default:
+            return Exception(adr, fn, 1);
     }
     AppendCrc(r);
     return r;
@@ -262,12 +271,16 @@ std::optional<SimController::Reply> SimController::Spoil(Station& st, bool modbu
         AppendCrc(r);
     };
     switch (f.kind) {
-        case FaultKind::NoReply: return std::nullopt;
-        case FaultKind::Late: return Reply{std::move(r), lateMs_};
+        case FaultKind::NoReply:
+            return std::nullopt;
+        case FaultKind::Late:
+            return Reply{std::move(r), lateMs_};
         case FaultKind::BadCrcLow:
         case FaultKind::BadCrcHigh:
-            if (!modbus) r[0] ^= 0xFF;
-            else r[r.size() - (f.kind == FaultKind::BadCrcLow ? 2 : 1)] ^= 0xFF;
+            if (!modbus)
+                r[0] ^= 0xFF;
+            else
+                r[r.size() - (f.kind == FaultKind::BadCrcLow ? 2 : 1)] ^= 0xFF;
             break;
         case FaultKind::Exception:
             if (modbus) r = Exception(r[0], r[1], 4);
@@ -286,17 +299,22 @@ std::optional<SimController::Reply> SimController::Spoil(Station& st, bool modbu
                 recrc();
             }
             break;
-        case FaultKind::None: break;
+        case FaultKind::None:
+            break;
     }
     return Reply{std::move(r), 0};
 }
 
 std::string SimController::SetFault(const std::vector<std::string>& w) {
     static const std::vector<std::pair<std::string, FaultKind>> kinds{
-        {"none", FaultKind::None},           {"no-reply", FaultKind::NoReply},
-        {"late", FaultKind::Late},           {"bad-crc-low", FaultKind::BadCrcLow},
-        {"bad-check", FaultKind::BadCrcLow}, {"bad-crc-high", FaultKind::BadCrcHigh},
-        {"exception", FaultKind::Exception}, {"wrong-length", FaultKind::WrongLength},
+        {"none", FaultKind::None},
+        {"no-reply", FaultKind::NoReply},
+        {"late", FaultKind::Late},
+        {"bad-crc-low", FaultKind::BadCrcLow},
+        {"bad-check", FaultKind::BadCrcLow},
+        {"bad-crc-high", FaultKind::BadCrcHigh},
+        {"exception", FaultKind::Exception},
+        {"wrong-length", FaultKind::WrongLength},
         {"other-address", FaultKind::OtherAddress}};
     if (w.size() < 2) return "error fault needs a kind";
     std::vector<std::string> words(w.begin() + 1, w.end());
@@ -307,7 +325,8 @@ std::string SimController::SetFault(const std::vector<std::string>& w) {
         fixPolls_ = -1;
         return "ok";
     }
-    const auto it = std::find_if(kinds.begin(), kinds.end(), [&](const auto& k) { return k.first == words[0]; });
+    const auto it =
+        std::find_if(kinds.begin(), kinds.end(), [&](const auto& k) { return k.first == words[0]; });
     if (it == kinds.end()) return "error unknown fault " + words[0];
     f.kind = it->second;
     if (words.size() == 2 && words[1] == "once") {
@@ -346,8 +365,8 @@ std::string SimController::Command(const std::string& line) {
     if (cmd == "dump") {
         int from = 0, to = 0;
         const bool stored = w.size() == 4 && w[3] == "stored";
-        if ((w.size() != 3 && !stored) || !ParseInt(w[1], from) || !ParseInt(w[2], to) || from < 0 || to < from ||
-            to > 65536)
+        if ((w.size() != 3 && !stored) || !ParseInt(w[1], from) || !ParseInt(w[2], to) || from < 0 ||
+            to < from || to > 65536)
             return "error usage: dump FROM TO [stored] [station S]";
         const Station& st = *Pick(station);
         return "dump " + Hex(stored ? st.stored : st.mem, from, to);

@@ -74,7 +74,8 @@ bool Fill(vqsim::SimController& sim, const std::string& path) {
         if (vq::TypeWidth(p.Type) == 1)
             sim.Poke(0, p.Adr, {static_cast<std::uint8_t>(v & 0xFF)});
         else
-            sim.Poke(0, p.Adr, {static_cast<std::uint8_t>((v >> 8) & 0xFF), static_cast<std::uint8_t>(v & 0xFF)});
+            sim.Poke(0, p.Adr,
+                     {static_cast<std::uint8_t>((v >> 8) & 0xFF), static_cast<std::uint8_t>(v & 0xFF)});
         if (p.Name.Trimmed() == "TEST_CMD") sim.SetTestCmdAdr(p.Adr);
     }
     return true;

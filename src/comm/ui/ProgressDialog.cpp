@@ -29,7 +29,9 @@ protected:
 
 ProgressDialog::ProgressDialog(Program& prog) : prog_(prog) {}
 
-ProgressDialog::~ProgressDialog() { delete dialog_; }
+ProgressDialog::~ProgressDialog() {
+    delete dialog_;
+}
 
 void ProgressDialog::Load() {
     if (dialog_) return;
@@ -58,7 +60,9 @@ void ProgressDialog::Load() {
     step_ = 0;
 }
 
-bool ProgressDialog::IsLoaded() const { return !dialog_.isNull(); }
+bool ProgressDialog::IsLoaded() const {
+    return !dialog_.isNull();
+}
 
 void ProgressDialog::SetLabel(const std::string& text) {
     if (label_ && dialog_) label_->setText(QString::fromStdString(text));
