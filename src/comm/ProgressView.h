@@ -25,6 +25,8 @@ public:
     // Starts the 100 ms bar timer.
     virtual void SetStep(double step) = 0;
     virtual void Show() = 0;
+    // Keeps the dialog above other windows (the download asks this before its request).
+    virtual void SetOnTop(bool onTop) = 0;
     // Destroys the dialog; never refused. Releases the main window from staying on top.
     virtual void Unload() = 0;
 };

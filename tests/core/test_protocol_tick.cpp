@@ -42,6 +42,7 @@ public:
     }
     void SetStep(double s) override { step = s, steps.push_back("step"); }
     void Show() override { steps.push_back("show"); }
+    void SetOnTop(bool) override { steps.push_back("on top"); }
     void Unload() override { loaded = false, steps.push_back("unload"); }
 
     bool loaded = false;

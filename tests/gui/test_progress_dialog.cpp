@@ -27,6 +27,9 @@ TEST(ProgressDialog, LoadsWithItsTextsAndBreakSetsTheRequest) {
     dlg.Show();
     EXPECT_TRUE(dlg.Window()->isVisible());
     EXPECT_FALSE(dlg.Window()->isModal());
+    dlg.SetOnTop(true);
+    EXPECT_TRUE(dlg.Window()->isVisible());
+    EXPECT_TRUE(dlg.Window()->windowFlags() & Qt::WindowStaysOnTopHint);
     dlg.BreakButton()->click();
     EXPECT_TRUE(prog.xfer.BreakReq);
     dlg.Window()->close();  // the close box does not end the dialog

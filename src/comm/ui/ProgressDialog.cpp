@@ -89,6 +89,13 @@ void ProgressDialog::Show() {
     dialog_->show();
 }
 
+void ProgressDialog::SetOnTop(bool onTop) {
+    if (!dialog_) return;
+    const bool visible = dialog_->isVisible();
+    dialog_->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    if (visible) dialog_->show();  // a change of window flags hides the window
+}
+
 void ProgressDialog::Unload() {
     if (!dialog_) return;
     delete dialog_;
