@@ -1,5 +1,6 @@
 #include "platform/qt/QtSerialPort.h"
 
+#include <QFileInfo>
 #include <QStringList>
 #include <QtGlobal>
 
@@ -25,6 +26,10 @@ bool ParseLineSettings(const std::string& text, LineSettings& out) {
     return true;
 }
 
+bool QtSerialPort::IsPseudoTerminal(const QString& device) {
+    return QFileInfo(device).canonicalFilePath().startsWith(QStringLiteral("/dev/pts/"));
+}
+
 QString QtSerialPort::DeviceFor(int commPort) {
     const QByteArray fromEnv = qgetenv(("VQ_COM" + std::to_string(commPort)).c_str());
     if (!fromEnv.isEmpty()) return QString::fromLocal8Bit(fromEnv);
@@ -35,27 +40,51 @@ QString QtSerialPort::DeviceFor(int commPort) {
 #endif
 }
 
-bool QtSerialPort::Open() {
-    error_.clear();
-    if (port_.isOpen()) return true;
-    const QString device = DeviceFor(commPort_);
+void QtSerialPort::SetSettings(const std::string& settings) {
+    settings_ = settings;
+    // An open line takes new settings at once, as the choice in the menu promises.
+    if (port_.isOpen() && !ApplySettings()) port_.close();
+}
+
+bool QtSerialPort::ApplySettings() {
     LineSettings line;
     if (!ParseLineSettings(settings_, line)) {
         error_ = "Invalid line settings \"" + settings_ + "\"";
         return false;
     }
-    port_.setPortName(device);
-    if (!port_.open(QIODevice::ReadWrite)) {
-        error_ = "COM" + std::to_string(commPort_) + " (" + device.toStdString() +
-                 "): " + port_.errorString().toStdString();
+    bool set = port_.setBaudRate(line.baud) && port_.setDataBits(line.dataBits) &&
+               port_.setStopBits(line.stopBits) && port_.setFlowControl(QSerialPort::NoFlowControl);
+    // A pseudo-terminal carries no parity bits and refuses the setting; the line works all the same.
+    if (set && !port_.setParity(line.parity))
+        set = line.parity != QSerialPort::NoParity && IsPseudoTerminal(device_);
+    if (!set) error_ = Describe(port_.errorString());
+    return set;
+}
+
+std::string QtSerialPort::Describe(const QString& reason) const {
+    return "COM" + std::to_string(commPort_) + " (" + device_.toStdString() + "): " + reason.toStdString();
+}
+
+bool QtSerialPort::Open() {
+    error_.clear();
+    const QString device = DeviceFor(commPort_);
+    if (port_.isOpen()) {
+        if (device_ == device) return true;
+        // Another port was chosen while this one was open: the next exchange belongs on the new one.
+        port_.close();
+    }
+    LineSettings line;
+    if (!ParseLineSettings(settings_, line)) {
+        error_ = "Invalid line settings \"" + settings_ + "\"";
         return false;
     }
-    const bool set = port_.setBaudRate(line.baud) && port_.setParity(line.parity) &&
-                     port_.setDataBits(line.dataBits) && port_.setStopBits(line.stopBits) &&
-                     port_.setFlowControl(QSerialPort::NoFlowControl);
-    if (!set) {
-        error_ = "COM" + std::to_string(commPort_) + " (" + device.toStdString() +
-                 "): " + port_.errorString().toStdString();
+    device_ = device;
+    port_.setPortName(device);
+    if (!port_.open(QIODevice::ReadWrite)) {
+        error_ = Describe(port_.errorString());
+        return false;
+    }
+    if (!ApplySettings()) {
         port_.close();
         return false;
     }
@@ -89,6 +118,7 @@ std::size_t QtSerialPort::BytesWaiting() {
 
 Bytes QtSerialPort::ReadAll() {
     if (!port_.isOpen()) return {};
+    port_.waitForReadyRead(0);
     const QByteArray data = port_.readAll();
     return Bytes(data.begin(), data.end());
 }
