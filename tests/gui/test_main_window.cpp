@@ -90,15 +90,17 @@ TEST_F(MainWindowTest, MenusAndCaptionsAfterLoad) {
 TEST_F(MainWindowTest, ToolbarButtonsInOrderWithGreyState) {
     QStringList keys;
     for (QAction* a : main->tbToolBar->actions()) {
-        if (a->isSeparator()) keys << "|";
-        else keys << main->tbToolBar->widgetForAction(a)->objectName();
+        if (a->isSeparator())
+            keys << "|";
+        else
+            keys << main->tbToolBar->widgetForAction(a)->objectName();
     }
-    EXPECT_EQ(keys, QStringList({"btnLoad", "btnSave", "btnUpL", "btnDwnL", "|", "|", "btnSTNO", "btnMulti", "|",
-                                 "btnAllpara", "btnReport", "btnPrint"}));
+    EXPECT_EQ(keys, QStringList({"btnLoad", "btnSave", "btnUpL", "btnDwnL", "|", "|", "btnSTNO", "btnMulti",
+                                 "|", "btnAllpara", "btnReport", "btnPrint"}));
     const std::vector<std::pair<const char*, const char*>> captions = {
-        {"btnLoad", "Load"},     {"btnSave", "Save"},          {"btnUpL", "UpLoad"},
-        {"btnDwnL", "DownLoad"}, {"btnSTNO", "Station"},       {"btnMulti", "Multi"},
-        {"btnAllpara", "Parameter"}, {"btnReport", "Report"},  {"btnPrint", "Print"}};
+        {"btnLoad", "Load"},         {"btnSave", "Save"},     {"btnUpL", "UpLoad"},
+        {"btnDwnL", "DownLoad"},     {"btnSTNO", "Station"},  {"btnMulti", "Multi"},
+        {"btnAllpara", "Parameter"}, {"btnReport", "Report"}, {"btnPrint", "Print"}};
     for (const auto& [key, caption] : captions) {
         QToolButton* b = main->Button(QString::fromLatin1(key));
         ASSERT_NE(b, nullptr) << key;
@@ -188,7 +190,9 @@ struct CloseCase {
     bool closed;
 };
 
-void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CloseCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CloseRules : public MainWindowTest, public ::testing::WithParamInterface<CloseCase> {};
 
@@ -200,8 +204,10 @@ TEST_P(CloseRules, CloseGoesAheadOnlyWhenAllowed) {
     int unloaded = 0;
     QObject::connect(main.get(), &MainWindow::Unloaded, [&] { ++unloaded; });
 
-    if (c.closeBox) main->close();
-    else main->mnuFileExit->trigger();
+    if (c.closeBox)
+        main->close();
+    else
+        main->mnuFileExit->trigger();
 
     EXPECT_TRUE(prompts.AllConsumed());
     if (c.quitAnswer) {
@@ -243,7 +249,9 @@ struct ComCase {
     std::vector<const char*> checked;
 };
 
-void PrintTo(const ComCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ComCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SerialSettings : public MainWindowTest, public ::testing::WithParamInterface<ComCase> {};
 
@@ -267,7 +275,11 @@ INSTANTIATE_TEST_SUITE_P(
     Table, SerialSettings,
     ::testing::Values(
         ComCase{"Defaults", {}, 1, "9600,N,8,1", {"mnuComPort1", "mnuComBaud96", "mnuComPariNon"}},
-        ComCase{"BaudKeepsParity", {"mnuComBaud192"}, 1, "19200,N,8,1", {"mnuComPort1", "mnuComBaud192", "mnuComPariNon"}},
+        ComCase{"BaudKeepsParity",
+                {"mnuComBaud192"},
+                1,
+                "19200,N,8,1",
+                {"mnuComPort1", "mnuComBaud192", "mnuComPariNon"}},
         ComCase{"EvenThen38400Then9600",
                 {"mnuComPariEven", "mnuComBaud384"},
                 1,

@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <unistd.h>
@@ -29,7 +28,9 @@ public:
     [[nodiscard]] bool ok() const { return ok_; }
     [[nodiscard]] const std::string& name() const { return name_; }
 
-    void Send(const Bytes& b) const { ASSERT_EQ(::write(master_, b.data(), b.size()), static_cast<ssize_t>(b.size())); }
+    void Send(const Bytes& b) const {
+        ASSERT_EQ(::write(master_, b.data(), b.size()), static_cast<ssize_t>(b.size()));
+    }
 
     // What has reached the device within a second.
     Bytes Receive(std::size_t n) const {

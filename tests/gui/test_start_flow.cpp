@@ -40,7 +40,9 @@ struct FlowCase {
     bool modbus = false;
 };
 
-void PrintTo(const FlowCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FlowCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class StartFlow : public ::testing::TestWithParam<FlowCase> {
 protected:
@@ -64,12 +66,18 @@ protected:
         StartDialog* prot = host.ProtocolDialog();
         if (prot) protocolShown = true;
         switch (step) {
-            case Do::TypeVqm: return type && type->isVisible() && (type->Command1(0)->click(), true);
-            case Do::TypeOthers: return type && type->isVisible() && (type->Command1(1)->click(), true);
-            case Do::TypeCloseBox: return type && type->isVisible() && (type->close(), true);
-            case Do::ProtModbus: return prot && prot->isVisible() && (prot->Command1(0)->click(), true);
-            case Do::ProtOwn: return prot && prot->isVisible() && (prot->Command1(1)->click(), true);
-            case Do::ProtCloseBox: return prot && prot->isVisible() && (prot->close(), true);
+            case Do::TypeVqm:
+                return type && type->isVisible() && (type->Command1(0)->click(), true);
+            case Do::TypeOthers:
+                return type && type->isVisible() && (type->Command1(1)->click(), true);
+            case Do::TypeCloseBox:
+                return type && type->isVisible() && (type->close(), true);
+            case Do::ProtModbus:
+                return prot && prot->isVisible() && (prot->Command1(0)->click(), true);
+            case Do::ProtOwn:
+                return prot && prot->isVisible() && (prot->Command1(1)->click(), true);
+            case Do::ProtCloseBox:
+                return prot && prot->isVisible() && (prot->close(), true);
         }
         return false;
     }
@@ -103,7 +111,9 @@ TEST_P(StartFlow, AnswersGiveTheOutcome) {
     const QString ran = test::ReadFile(dir.filePath(QStringLiteral("Old_Loader/ran.txt")));
     if (c.olderProgramRan) {
         const QString folder = QDir(dir.path()).canonicalPath() + QStringLiteral("/Old_Loader");
-        EXPECT_EQ(ran, folder + "\n" + QDir(dir.path()).absoluteFilePath(QStringLiteral("Old_Loader/Nimbrel.exe")) + "\n");
+        EXPECT_EQ(ran, folder + "\n" +
+                           QDir(dir.path()).absoluteFilePath(QStringLiteral("Old_Loader/Nimbrel.exe")) +
+                           "\n");
     } else {
         EXPECT_TRUE(ran.isEmpty());
     }
@@ -134,9 +144,11 @@ const std::string kTerminate = "May we terminate?";
 INSTANTIATE_TEST_SUITE_P(
     Table, StartFlow,
     ::testing::Values(
-        FlowCase{"VqmModbus", {Do::TypeVqm, Do::ProtModbus}, {}, true, StartOutcome::Running, false, true, true},
+        FlowCase{
+            "VqmModbus", {Do::TypeVqm, Do::ProtModbus}, {}, true, StartOutcome::Running, false, true, true},
         FlowCase{"VqmOwn", {Do::TypeVqm, Do::ProtOwn}, {}, true, StartOutcome::Running, false, true, false},
-        FlowCase{"OthersRunsOlderProgramAndEnds", {Do::TypeOthers}, {}, true, StartOutcome::Ended, true, false},
+        FlowCase{
+            "OthersRunsOlderProgramAndEnds", {Do::TypeOthers}, {}, true, StartOutcome::Ended, true, false},
         FlowCase{"OthersMissingIsReportedAndEnds",
                  {Do::TypeOthers},
                  {{std::nullopt, Answer::Ok}},
@@ -152,7 +164,8 @@ INSTANTIATE_TEST_SUITE_P(
                  false,
                  true,
                  true},
-        FlowCase{"TypeCloseYesEnds", {Do::TypeCloseBox}, {{kTerminate, Answer::Yes}}, true, StartOutcome::Ended},
+        FlowCase{
+            "TypeCloseYesEnds", {Do::TypeCloseBox}, {{kTerminate, Answer::Yes}}, true, StartOutcome::Ended},
         FlowCase{"ProtCloseNoStays",
                  {Do::TypeVqm, Do::ProtCloseBox, Do::ProtOwn},
                  {{kTerminate, Answer::No}},
@@ -208,7 +221,8 @@ TEST(StartDialogs, TextsAndEscape) {
     EXPECT_TRUE(labels.contains(QString::fromStdString(MakeVerStr())));
     EXPECT_EQ(prog.settings.VerStr, MakeVerStr());
     bool promptFound = false;
-    for (const auto* l : prot.findChildren<QLabel*>()) promptFound |= l->text() == "Select the communication protocol.";
+    for (const auto* l : prot.findChildren<QLabel*>())
+        promptFound |= l->text() == "Select the communication protocol.";
     EXPECT_TRUE(promptFound);
 
     prot.show();

@@ -25,7 +25,8 @@ bool AppHost::OtherInstanceRunning() {
 }
 
 std::string AppHost::CurrentFolder() {
-    return (options_.currentFolder.isEmpty() ? platform::CurrentFolder() : options_.currentFolder).toStdString();
+    return (options_.currentFolder.isEmpty() ? platform::CurrentFolder() : options_.currentFolder)
+        .toStdString();
 }
 
 void AppHost::ShowTypeDialog() {
@@ -75,19 +76,26 @@ void AppHost::LoadMainWindow() {
     mainForm_->MDIForm_Load();
 }
 
-void AppHost::StartProtocolTimer(bool modbus) { mainForm_->StartProtocolTimer(modbus); }
+void AppHost::StartProtocolTimer(bool modbus) {
+    mainForm_->StartProtocolTimer(modbus);
+}
 
-void AppHost::SetPortSettings(const std::string& settings) { port_.SetSettings(settings); }
+void AppHost::SetPortSettings(const std::string& settings) {
+    port_.SetSettings(settings);
+}
 
 void AppHost::SetMainCaption(const std::string& caption) {
     mainForm_->setWindowTitle(QString::fromStdString(caption));
 }
 
-void AppHost::ShowMainWindow() { mainForm_->show(); }
+void AppHost::ShowMainWindow() {
+    mainForm_->show();
+}
 
 int AppHost::Run() {
     if (!mainForm_) return 0;
-    QObject::connect(mainForm_.get(), &MainWindow::Unloaded, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    QObject::connect(mainForm_.get(), &MainWindow::Unloaded, qApp, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
     return QApplication::exec();
 }
 

@@ -9,7 +9,9 @@
 
 namespace vq {
 
-namespace platform { class SingleInstance; }
+namespace platform {
+class SingleInstance;
+}
 class MainWindow;
 class StartDialog;
 

@@ -74,7 +74,8 @@ void MainWindow::BuildMenus() {
 
     mnuControl = AddMenu(bar, QStringLiteral("&Operation"), QStringLiteral("mnuControl"));
     mnuControlUplord = AddItem(mnuControl, QStringLiteral("&UpLoad"), QStringLiteral("mnuControlUplord"));
-    mnuControlDownload = AddItem(mnuControl, QStringLiteral("&DownLoad"), QStringLiteral("mnuControlDownload"));
+    mnuControlDownload =
+        AddItem(mnuControl, QStringLiteral("&DownLoad"), QStringLiteral("mnuControlDownload"));
 
     mnuView = AddMenu(bar, QStringLiteral("&View"), QStringLiteral("mnuView"));
     mnuViewToolbar = AddItem(mnuView, QStringLiteral("&Toolbar"), QStringLiteral("mnuViewToolbar"));
@@ -180,7 +181,9 @@ void MainWindow::MDIForm_Load() {
     serialMenu_->InitComDefault();
 }
 
-QString MainWindow::GetMyDocumentFolder() { return platform::DocumentsFolder(); }
+QString MainWindow::GetMyDocumentFolder() {
+    return platform::DocumentsFolder();
+}
 
 void MainWindow::SetTickHandlers(std::function<void()> modTick, std::function<void()> adjTick) {
     modTick_ = std::move(modTick);
@@ -257,7 +260,9 @@ void MainWindow::HideActiveChild() {
     activeKind_ = ChildKind::None;
 }
 
-QWidget* MainWindow::ActiveChild() const { return activeChild_ ? activeChild_->widget() : nullptr; }
+QWidget* MainWindow::ActiveChild() const {
+    return activeChild_ ? activeChild_->widget() : nullptr;
+}
 
 void MainWindow::SubWindowActivated(QMdiSubWindow* window) {
     // Null also comes while a message box has the focus; the active child has not changed then.
@@ -269,8 +274,8 @@ void MainWindow::SubWindowActivated(QMdiSubWindow* window) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    const bool gone = event->type() == QEvent::Hide || event->type() == QEvent::Close ||
-                      event->type() == QEvent::Destroy;
+    const bool gone =
+        event->type() == QEvent::Hide || event->type() == QEvent::Close || event->type() == QEvent::Destroy;
     if (gone && watched == activeChild_) {
         activeChild_ = nullptr;
         activeKind_ = ChildKind::None;
@@ -279,13 +284,17 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
-void MainWindow::SetMainEnabled(bool enabled) { setEnabled(enabled); }
+void MainWindow::SetMainEnabled(bool enabled) {
+    setEnabled(enabled);
+}
 
 void MainWindow::SetBusyCursor(bool busy) {
     if (busy == busyCursor_) return;
     busyCursor_ = busy;
-    if (busy) QApplication::setOverrideCursor(Qt::WaitCursor);
-    else QApplication::restoreOverrideCursor();
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
 }
 
 void MainWindow::mnuViewToolbar_Click() {
@@ -293,11 +302,17 @@ void MainWindow::mnuViewToolbar_Click() {
     tbToolBar->setVisible(mnuViewToolbar->isChecked());
 }
 
-void MainWindow::mnuViewStatusBar_Click() { sbStatusBar->setVisible(mnuViewStatusBar->isChecked()); }
+void MainWindow::mnuViewStatusBar_Click() {
+    sbStatusBar->setVisible(mnuViewStatusBar->isChecked());
+}
 
-void MainWindow::mnuHelpAbout_Click() { ShowText(prompter_, prog_, "VQM Nimbrel " + prog_.settings.VerStr); }
+void MainWindow::mnuHelpAbout_Click() {
+    ShowText(prompter_, prog_, "VQM Nimbrel " + prog_.settings.VerStr);
+}
 
-void MainWindow::mnuFileExit_Click() { Unload(); }
+void MainWindow::mnuFileExit_Click() {
+    Unload();
+}
 
 void MainWindow::Unload() {
     unloadByCode_ = true;

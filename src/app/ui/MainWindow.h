@@ -40,7 +40,9 @@ public:
     void MDIForm_Load();
 
     // Where the load handler shows the communication-conditions dialog; nothing is shown without it.
-    void SetConditionsDialogHook(std::function<void(MainWindow&)> show) { showConditionsDialog_ = std::move(show); }
+    void SetConditionsDialogHook(std::function<void(MainWindow&)> show) {
+        showConditionsDialog_ = std::move(show);
+    }
 
     // The protocol ticks the timers call.
     void SetTickHandlers(std::function<void()> modTick, std::function<void()> adjTick);

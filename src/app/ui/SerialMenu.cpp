@@ -17,7 +17,8 @@ SerialMenu::SerialMenu(QMenu* mnuCom, Program& prog, SerialPort& port)
 
     auto* ports = new QActionGroup(this);
     for (int n = 1; n <= 5; ++n) {
-        QAction* a = AddChoice(mnuComPort, ports, QStringLiteral("COM&%1").arg(n), QStringLiteral("mnuComPort%1").arg(n));
+        QAction* a = AddChoice(mnuComPort, ports, QStringLiteral("COM&%1").arg(n),
+                               QStringLiteral("mnuComPort%1").arg(n));
         connect(a, &QAction::triggered, this, [this, n] { ChoosePort(n); });
         mnuComPortN[n - 1] = a;
     }
@@ -32,7 +33,8 @@ SerialMenu::SerialMenu(QMenu* mnuCom, Program& prog, SerialPort& port)
 
     auto* parities = new QActionGroup(this);
     mnuComPariOdd = AddChoice(mnuComPari, parities, QStringLiteral("&Odd"), QStringLiteral("mnuComPariOdd"));
-    mnuComPariEven = AddChoice(mnuComPari, parities, QStringLiteral("&Even"), QStringLiteral("mnuComPariEven"));
+    mnuComPariEven =
+        AddChoice(mnuComPari, parities, QStringLiteral("&Even"), QStringLiteral("mnuComPariEven"));
     mnuComPariNon = AddChoice(mnuComPari, parities, QStringLiteral("&No"), QStringLiteral("mnuComPariNon"));
     connect(mnuComPariOdd, &QAction::triggered, this, [this] { ChooseParity('O'); });
     connect(mnuComPariEven, &QAction::triggered, this, [this] { ChooseParity('E'); });
@@ -41,7 +43,8 @@ SerialMenu::SerialMenu(QMenu* mnuCom, Program& prog, SerialPort& port)
     ShowChecks();
 }
 
-QAction* SerialMenu::AddChoice(QMenu* menu, QActionGroup* group, const QString& caption, const QString& name) {
+QAction* SerialMenu::AddChoice(QMenu* menu, QActionGroup* group, const QString& caption,
+                               const QString& name) {
     QAction* a = menu->addAction(caption);
     a->setObjectName(name);
     a->setCheckable(true);
@@ -77,7 +80,9 @@ std::string SerialMenu::SettingsText(const ComSet& com) {
     return std::to_string(com.BaudRate) + "," + std::string(1, com.Parity) + ",8,1";
 }
 
-void SerialMenu::RebuildSettings() { port_.SetSettings(SettingsText(prog_.settings.Com)); }
+void SerialMenu::RebuildSettings() {
+    port_.SetSettings(SettingsText(prog_.settings.Com));
+}
 
 // The check marks always show the values in force, whoever set them.
 void SerialMenu::ShowChecks() {

@@ -137,7 +137,8 @@ void StartDialog::closeEvent(QCloseEvent* event) {
         return;
     }
     // The controller-type dialog asks before the message title is set: its box has an empty title.
-    const Answer a = prompter_.Ask({"May we terminate?", prog_.settings.MsgTitle, Buttons::YesNo, Icon::None});
+    const Answer a =
+        prompter_.Ask({"May we terminate?", prog_.settings.MsgTitle, Buttons::YesNo, Icon::None});
     if (a != Answer::Yes) {
         event->ignore();
         return;

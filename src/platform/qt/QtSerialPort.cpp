@@ -13,10 +13,14 @@ bool ParseLineSettings(const std::string& text, LineSettings& out) {
     out.baud = parts[0].trimmed().toInt(&ok);
     if (!ok || out.baud <= 0) return false;
     const QString parity = parts[1].trimmed().toUpper();
-    if (parity == QLatin1String("N")) out.parity = QSerialPort::NoParity;
-    else if (parity == QLatin1String("E")) out.parity = QSerialPort::EvenParity;
-    else if (parity == QLatin1String("O")) out.parity = QSerialPort::OddParity;
-    else return false;
+    if (parity == QLatin1String("N"))
+        out.parity = QSerialPort::NoParity;
+    else if (parity == QLatin1String("E"))
+        out.parity = QSerialPort::EvenParity;
+    else if (parity == QLatin1String("O"))
+        out.parity = QSerialPort::OddParity;
+    else
+        return false;
     const int data = parts[2].trimmed().toInt(&ok);
     if (!ok || data < 5 || data > 8) return false;
     out.dataBits = static_cast<QSerialPort::DataBits>(data);
@@ -98,7 +102,8 @@ void QtSerialPort::Close() {
 
 bool QtSerialPort::Write(std::span<const std::uint8_t> bytes) {
     if (!port_.isOpen()) return false;
-    const auto n = port_.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+    const auto n =
+        port_.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
     if (n != static_cast<qint64>(bytes.size())) {
         error_ = port_.errorString().toStdString();
         return false;
