@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -302,6 +303,12 @@ INSTANTIATE_TEST_SUITE_P(
                 {"mnuComPort5", "mnuComBaud96", "mnuComPariNon"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A child that refuses its close box, as the parameter form does.
+class StubbornChild final : public QWidget {
+protected:
+    void closeEvent(QCloseEvent* e) override { e->ignore(); }
+};
+
 // The active child is kept by the main window, not asked of Qt, which reports none while a message
 // box has the focus.
 TEST_F(MainWindowTest, ActiveChildIsTrackedByKind) {
@@ -317,6 +324,10 @@ TEST_F(MainWindowTest, ActiveChildIsTrackedByKind) {
     emit main->MdiArea()->subWindowActivated(nullptr);  // what Qt says while a box is open
     EXPECT_EQ(main->ActiveChildKind(), ChildKind::Station);
 
+    main->hide();  // hidden along with the main window: still the active child
+    main->show();
+    EXPECT_EQ(main->ActiveChildKind(), ChildKind::Station);
+
     main->HideActiveChild();
     EXPECT_EQ(main->ActiveChildKind(), ChildKind::None);
     EXPECT_EQ(main->ActiveChild(), nullptr);
@@ -325,6 +336,15 @@ TEST_F(MainWindowTest, ActiveChildIsTrackedByKind) {
     // Closed by its own close box: nothing is active.
     report->parentWidget()->close();
     EXPECT_EQ(main->ActiveChildKind(), ChildKind::None);
+    main->ShowChild(ChildKind::Report);  // closed, not destroyed: it can be shown again
+    EXPECT_EQ(main->ActiveChild(), report);
+
+    auto* form = new StubbornChild;
+    main->AddChild(form, ChildKind::ParameterForm);
+    main->ShowChild(ChildKind::ParameterForm);
+    form->parentWidget()->close();
+    EXPECT_EQ(main->ActiveChildKind(), ChildKind::ParameterForm);
+    EXPECT_TRUE(form->isVisible());
 }
 
 TEST_F(MainWindowTest, DisableAndBusyCursor) {

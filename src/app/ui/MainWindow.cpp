@@ -237,14 +237,16 @@ bool MainWindow::IsGrey(const QString& key) const {
 
 QMdiSubWindow* MainWindow::AddChild(QWidget* widget, ChildKind kind) {
     QMdiSubWindow* sub = mdiArea_->addSubWindow(widget);
+    // Child windows are hidden and shown again, never destroyed, so each keeps its contents.
+    sub->setAttribute(Qt::WA_DeleteOnClose, false);
     sub->installEventFilter(this);
-    children_[sub] = kind;
+    children_.push_back({sub, kind});
     return sub;
 }
 
 void MainWindow::ShowChild(ChildKind kind) {
     for (const auto& [sub, k] : children_) {
-        if (k != kind) continue;
+        if (!sub || k != kind) continue;
         sub->show();
         sub->widget()->show();
         mdiArea_->setActiveSubWindow(sub);
@@ -264,23 +266,28 @@ QWidget* MainWindow::ActiveChild() const {
     return activeChild_ ? activeChild_->widget() : nullptr;
 }
 
+ChildKind MainWindow::ActiveChildKind() const {
+    return activeChild_ ? activeKind_ : ChildKind::None;
+}
+
 void MainWindow::SubWindowActivated(QMdiSubWindow* window) {
     // Null also comes while a message box has the focus; the active child has not changed then.
     if (!window) return;
-    const auto it = children_.find(window);
-    if (it == children_.end()) return;
-    activeChild_ = window;
-    activeKind_ = it->second;
+    for (const auto& [sub, k] : children_) {
+        if (sub != window) continue;
+        activeChild_ = window;
+        activeKind_ = k;
+        return;
+    }
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    const bool gone =
-        event->type() == QEvent::Hide || event->type() == QEvent::Close || event->type() == QEvent::Destroy;
-    if (gone && watched == activeChild_) {
+    // Only a child hidden in its own right stops being active: one hidden along with the main
+    // window (minimised) or whose close was refused is still the active one.
+    if (event->type() == QEvent::Hide && watched == activeChild_ && activeChild_->isHidden()) {
         activeChild_ = nullptr;
         activeKind_ = ChildKind::None;
     }
-    if (event->type() == QEvent::Destroy) children_.erase(static_cast<QMdiSubWindow*>(watched));
     return QMainWindow::eventFilter(watched, event);
 }
 

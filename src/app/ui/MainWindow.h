@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "app/MainWindowHandle.h"
 #include "app/Program.h"
@@ -16,7 +19,6 @@
 class QAction;
 class QLabel;
 class QMdiArea;
-class QMdiSubWindow;
 class QMenu;
 class QStatusBar;
 class QToolBar;
@@ -66,7 +68,7 @@ public:
     QMdiSubWindow* AddChild(QWidget* widget, ChildKind kind);
     void ShowChild(ChildKind kind);
     void HideActiveChild();
-    [[nodiscard]] ChildKind ActiveChildKind() const { return activeKind_; }
+    [[nodiscard]] ChildKind ActiveChildKind() const;
     [[nodiscard]] QWidget* ActiveChild() const;
     [[nodiscard]] QMdiArea* MdiArea() const { return mdiArea_; }
 
@@ -148,8 +150,12 @@ private:
     std::function<void()> modTick_;
     std::function<void()> adjTick_;
     std::function<void(MainWindow&)> showConditionsDialog_;
-    std::map<QMdiSubWindow*, ChildKind> children_;
-    QMdiSubWindow* activeChild_ = nullptr;
+    struct Child {
+        QPointer<QMdiSubWindow> window;
+        ChildKind kind;
+    };
+    std::vector<Child> children_;
+    QPointer<QMdiSubWindow> activeChild_;
     ChildKind activeKind_ = ChildKind::None;
     QString initDir_;
     bool unloadByCode_ = false;
