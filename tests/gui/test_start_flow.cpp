@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <deque>
 #include <functional>
 
@@ -17,6 +18,7 @@
 #include "app/ui/AppHost.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/StartDialog.h"
+#include "platform/qt/QtClock.h"
 
 namespace vq {
 namespace {
@@ -182,6 +184,42 @@ INSTANTIATE_TEST_SUITE_P(
                  false,
                  true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// On the real clock: the waits sleep until the user's click, and afterwards only the chosen
+// protocol's timer ticks.
+TEST(StartFlowRealClock, ClicksEndTheWaitsAndTheChosenTimerTicks) {
+    QTemporaryDir dir;
+    AppHostOptions options;
+    options.programFolder = dir.path();
+    options.currentFolder = QStringLiteral(VQ_SOURCE_DIR "/data");
+    options.lockPath = dir.filePath(QStringLiteral("lock"));
+    Program prog;
+    ScriptedPrompter prompts;
+    QtClock clock;
+    FakeClock fakeClock;
+    FakeSerialPort port(fakeClock);
+    AppHost host(prog, prompts, clock, port, options);
+
+    QTimer clicker;
+    clicker.setInterval(20);
+    QObject::connect(&clicker, &QTimer::timeout, [&] {
+        if (host.TypeDialog() && host.TypeDialog()->isVisible())
+            host.TypeDialog()->Command1(0)->click();
+        else if (host.ProtocolDialog() && host.ProtocolDialog()->isVisible())
+            host.ProtocolDialog()->Command1(1)->click();
+    });
+    clicker.start();
+    ASSERT_EQ(Main(prog, host, prompts, clock), StartOutcome::Running);
+    clicker.stop();
+
+    int mod = 0;
+    int adj = 0;
+    host.MainForm()->SetTickHandlers([&] { ++mod; }, [&] { ++adj; });
+    WaitSec(clock, 0.35);
+    EXPECT_EQ(mod, 0);
+    EXPECT_GE(adj, 2);
+    host.MainForm()->Unload();
+}
 
 // The close question of the type dialog comes before the title is set; the protocol dialog's has it.
 TEST(StartDialogs, CloseQuestionTitles) {
