@@ -1,37 +1,102 @@
 #include "app/ui/AppHost.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 
+#include "app/ui/MainWindow.h"
+#include "app/ui/StartDialog.h"
 #include "platform/qt/Platform.h"
+#include "platform/qt/ShellWait.h"
 
 namespace vq {
 
-// Placeholder wiring until the start dialogs and the main window exist: VQM and MODBUS are chosen.
-AppHost::AppHost(Program& prog, Prompter& prompter, Clock& clock, SerialPort& port)
-    : prog_(prog), prompter_(prompter), clock_(clock), port_(port) {}
+AppHost::AppHost(Program& prog, Prompter& prompter, Clock& clock, SerialPort& port, AppHostOptions options)
+    : prog_(prog), prompter_(prompter), clock_(clock), port_(port), options_(std::move(options)) {
+    if (options_.programFolder.isEmpty()) options_.programFolder = platform::ProgramFolder();
+    if (options_.lockPath.isEmpty()) options_.lockPath = platform::SingleInstance::DefaultLockPath();
+}
 
 AppHost::~AppHost() = default;
 
 bool AppHost::OtherInstanceRunning() {
-    instance_ = std::make_unique<platform::SingleInstance>();
+    instance_ = std::make_unique<platform::SingleInstance>(options_.lockPath);
     return !instance_->Acquire();
 }
 
-std::string AppHost::CurrentFolder() { return platform::CurrentFolder().toStdString(); }
-
-void AppHost::ShowTypeDialog() { prog_.settings.WaitTypeSel = false; }
-void AppHost::CloseTypeDialog() {}
-void AppHost::ShowProtocolDialog() {
-    prog_.settings.ModbusMode = true;
-    prog_.settings.WaitProtSel = false;
+std::string AppHost::CurrentFolder() {
+    return (options_.currentFolder.isEmpty() ? platform::CurrentFolder() : options_.currentFolder)
+        .toStdString();
 }
-void AppHost::CloseProtocolDialog() {}
-void AppHost::LoadMainWindow() {}
-void AppHost::StartProtocolTimer(bool) {}
-void AppHost::SetPortSettings(const std::string& settings) { port_.SetSettings(settings); }
-void AppHost::SetMainCaption(const std::string&) {}
-void AppHost::ShowMainWindow() {}
 
-int AppHost::Run() { return 0; }
+void AppHost::ShowTypeDialog() {
+    typeDialog_ = std::make_unique<StartDialog>(StartDialog::Kind::ControllerType, prog_, prompter_);
+    typeDialog_->SetOlderProgramRunner([this] { RunOlderProgram(); });
+    typeDialog_->show();
+    typeDialog_->raise();
+    typeDialog_->activateWindow();
+}
+
+void AppHost::CloseTypeDialog() {
+    if (typeDialog_) typeDialog_->CloseQuietly();
+    typeDialog_.reset();
+}
+
+void AppHost::ShowProtocolDialog() {
+    protocolDialog_ = std::make_unique<StartDialog>(StartDialog::Kind::Protocol, prog_, prompter_);
+    protocolDialog_->show();
+    protocolDialog_->raise();
+    protocolDialog_->activateWindow();
+    protocolDialog_->repaint();
+}
+
+void AppHost::CloseProtocolDialog() {
+    if (protocolDialog_) protocolDialog_->CloseQuietly();
+    protocolDialog_.reset();
+}
+
+QString AppHost::OlderProgramPath() const {
+    return QDir(options_.programFolder).absoluteFilePath(QStringLiteral("Old_Loader/Nimbrel.exe"));
+}
+
+void AppHost::RunOlderProgram() {
+    const QString path = OlderProgramPath();
+    const QString folder = QFileInfo(path).absolutePath();
+    // The older program gets its own folder as its current folder; ours stays as it was.
+    const platform::ShellWaitResult r = platform::ShellWait(path, folder, clock_);
+    if (r.started) return;
+    const std::string text = "The older program could not be started:\n" +
+                             QDir::toNativeSeparators(path).toStdString() + "\n" + r.error;
+    prompter_.Ask({text, std::nullopt, Buttons::Ok, Icon::Warning});
+}
+
+void AppHost::LoadMainWindow() {
+    mainForm_ = std::make_unique<MainWindow>(prog_, prompter_, port_);
+    // The communication-conditions dialog is plugged in here (SetConditionsDialogHook) once it exists.
+    mainForm_->MDIForm_Load();
+}
+
+void AppHost::StartProtocolTimer(bool modbus) {
+    mainForm_->StartProtocolTimer(modbus);
+}
+
+void AppHost::SetPortSettings(const std::string& settings) {
+    port_.SetSettings(settings);
+}
+
+void AppHost::SetMainCaption(const std::string& caption) {
+    mainForm_->setWindowTitle(QString::fromStdString(caption));
+}
+
+void AppHost::ShowMainWindow() {
+    mainForm_->show();
+}
+
+int AppHost::Run() {
+    if (!mainForm_) return 0;
+    QObject::connect(mainForm_.get(), &MainWindow::Unloaded, qApp, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    return QApplication::exec();
+}
 
 }  // namespace vq

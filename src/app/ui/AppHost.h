@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "app/StartSequence.h"
@@ -8,12 +9,23 @@
 
 namespace vq {
 
-namespace platform { class SingleInstance; }
+namespace platform {
+class SingleInstance;
+}
+class MainWindow;
+class StartDialog;
+
+// Where the host looks; empty means the real place. Tests point them at folders of their own.
+struct AppHostOptions {
+    QString programFolder;  // holds Old_Loader/Nimbrel.exe
+    QString currentFolder;  // the folder current at start
+    QString lockPath;       // the previous-instance lock
+};
 
 // The windows and platform calls the start sequence drives.
 class AppHost final : public StartHost {
 public:
-    AppHost(Program& prog, Prompter& prompter, Clock& clock, SerialPort& port);
+    AppHost(Program& prog, Prompter& prompter, Clock& clock, SerialPort& port, AppHostOptions options = {});
     ~AppHost() override;
 
     bool OtherInstanceRunning() override;
@@ -28,6 +40,15 @@ public:
     void SetMainCaption(const std::string& caption) override;
     void ShowMainWindow() override;
 
+    // "Others": starts Old_Loader/Nimbrel.exe of the program folder and waits until it has ended.
+    // When it cannot be started the user is told why.
+    void RunOlderProgram();
+    [[nodiscard]] QString OlderProgramPath() const;
+
+    [[nodiscard]] StartDialog* TypeDialog() const { return typeDialog_.get(); }
+    [[nodiscard]] StartDialog* ProtocolDialog() const { return protocolDialog_.get(); }
+    [[nodiscard]] MainWindow* MainForm() const { return mainForm_.get(); }
+
     // Runs the window events until the main window has been unloaded; the exit code.
     int Run();
 
@@ -36,7 +57,11 @@ private:
     Prompter& prompter_;
     Clock& clock_;
     SerialPort& port_;
+    AppHostOptions options_;
     std::unique_ptr<platform::SingleInstance> instance_;
+    std::unique_ptr<StartDialog> typeDialog_;
+    std::unique_ptr<StartDialog> protocolDialog_;
+    std::unique_ptr<MainWindow> mainForm_;
 };
 
 }  // namespace vq

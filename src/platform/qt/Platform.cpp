@@ -10,7 +10,12 @@ SingleInstance::SingleInstance(const QString& lockPath) : lock_(std::make_unique
     lock_->setStaleLockTime(0);  // only a live process holds the lock
 }
 
-bool SingleInstance::Acquire() { return lock_->tryLock(0); }
+bool SingleInstance::Acquire() {
+    if (lock_->tryLock(0)) return true;
+    // Only a lock held by another copy means "already running"; a lock that cannot be made at all
+    // (no writable folder) must not keep the program from starting.
+    return lock_->error() != QLockFile::LockFailedError;
+}
 
 QString SingleInstance::DefaultLockPath() {
     QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);

@@ -1,5 +1,6 @@
 #include "platform/qt/QtSerialPort.h"
 
+#include <QFileInfo>
 #include <QStringList>
 #include <QtGlobal>
 
@@ -12,10 +13,14 @@ bool ParseLineSettings(const std::string& text, LineSettings& out) {
     out.baud = parts[0].trimmed().toInt(&ok);
     if (!ok || out.baud <= 0) return false;
     const QString parity = parts[1].trimmed().toUpper();
-    if (parity == QLatin1String("N")) out.parity = QSerialPort::NoParity;
-    else if (parity == QLatin1String("E")) out.parity = QSerialPort::EvenParity;
-    else if (parity == QLatin1String("O")) out.parity = QSerialPort::OddParity;
-    else return false;
+    if (parity == QLatin1String("N"))
+        out.parity = QSerialPort::NoParity;
+    else if (parity == QLatin1String("E"))
+        out.parity = QSerialPort::EvenParity;
+    else if (parity == QLatin1String("O"))
+        out.parity = QSerialPort::OddParity;
+    else
+        return false;
     const int data = parts[2].trimmed().toInt(&ok);
     if (!ok || data < 5 || data > 8) return false;
     out.dataBits = static_cast<QSerialPort::DataBits>(data);
@@ -23,6 +28,10 @@ bool ParseLineSettings(const std::string& text, LineSettings& out) {
     if (!ok || (stop != 1 && stop != 2)) return false;
     out.stopBits = stop == 1 ? QSerialPort::OneStop : QSerialPort::TwoStop;
     return true;
+}
+
+bool QtSerialPort::IsPseudoTerminal(const QString& device) {
+    return QFileInfo(device).canonicalFilePath().startsWith(QStringLiteral("/dev/pts/"));
 }
 
 QString QtSerialPort::DeviceFor(int commPort) {
@@ -35,27 +44,51 @@ QString QtSerialPort::DeviceFor(int commPort) {
 #endif
 }
 
-bool QtSerialPort::Open() {
-    error_.clear();
-    if (port_.isOpen()) return true;
-    const QString device = DeviceFor(commPort_);
+void QtSerialPort::SetSettings(const std::string& settings) {
+    settings_ = settings;
+    // An open line takes new settings at once, as the choice in the menu promises.
+    if (port_.isOpen() && !ApplySettings()) port_.close();
+}
+
+bool QtSerialPort::ApplySettings() {
     LineSettings line;
     if (!ParseLineSettings(settings_, line)) {
         error_ = "Invalid line settings \"" + settings_ + "\"";
         return false;
     }
-    port_.setPortName(device);
-    if (!port_.open(QIODevice::ReadWrite)) {
-        error_ = "COM" + std::to_string(commPort_) + " (" + device.toStdString() +
-                 "): " + port_.errorString().toStdString();
+    bool set = port_.setBaudRate(line.baud) && port_.setDataBits(line.dataBits) &&
+               port_.setStopBits(line.stopBits) && port_.setFlowControl(QSerialPort::NoFlowControl);
+    // A pseudo-terminal carries no parity bits and refuses the setting; the line works all the same.
+    if (set && !port_.setParity(line.parity))
+        set = line.parity != QSerialPort::NoParity && IsPseudoTerminal(device_);
+    if (!set) error_ = Describe(port_.errorString());
+    return set;
+}
+
+std::string QtSerialPort::Describe(const QString& reason) const {
+    return "COM" + std::to_string(commPort_) + " (" + device_.toStdString() + "): " + reason.toStdString();
+}
+
+bool QtSerialPort::Open() {
+    error_.clear();
+    const QString device = DeviceFor(commPort_);
+    if (port_.isOpen()) {
+        if (device_ == device) return true;
+        // Another port was chosen while this one was open: the next exchange belongs on the new one.
+        port_.close();
+    }
+    LineSettings line;
+    if (!ParseLineSettings(settings_, line)) {
+        error_ = "Invalid line settings \"" + settings_ + "\"";
         return false;
     }
-    const bool set = port_.setBaudRate(line.baud) && port_.setParity(line.parity) &&
-                     port_.setDataBits(line.dataBits) && port_.setStopBits(line.stopBits) &&
-                     port_.setFlowControl(QSerialPort::NoFlowControl);
-    if (!set) {
-        error_ = "COM" + std::to_string(commPort_) + " (" + device.toStdString() +
-                 "): " + port_.errorString().toStdString();
+    device_ = device;
+    port_.setPortName(device);
+    if (!port_.open(QIODevice::ReadWrite)) {
+        error_ = Describe(port_.errorString());
+        return false;
+    }
+    if (!ApplySettings()) {
         port_.close();
         return false;
     }
@@ -69,7 +102,8 @@ void QtSerialPort::Close() {
 
 bool QtSerialPort::Write(std::span<const std::uint8_t> bytes) {
     if (!port_.isOpen()) return false;
-    const auto n = port_.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+    const auto n =
+        port_.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
     if (n != static_cast<qint64>(bytes.size())) {
         error_ = port_.errorString().toStdString();
         return false;
@@ -89,6 +123,7 @@ std::size_t QtSerialPort::BytesWaiting() {
 
 Bytes QtSerialPort::ReadAll() {
     if (!port_.isOpen()) return {};
+    port_.waitForReadyRead(0);
     const QByteArray data = port_.readAll();
     return Bytes(data.begin(), data.end());
 }

@@ -13,7 +13,7 @@ class QtSerialPort final : public SerialPort {
 public:
     void SetCommPort(int port) override { commPort_ = port; }
     int CommPort() const override { return commPort_; }
-    void SetSettings(const std::string& settings) override { settings_ = settings; }
+    void SetSettings(const std::string& settings) override;
     std::string Settings() const override { return settings_; }
 
     bool Open() override;
@@ -26,11 +26,16 @@ public:
     std::string ErrorText() const override { return error_; }
 
     [[nodiscard]] static QString DeviceFor(int commPort);
+    [[nodiscard]] static bool IsPseudoTerminal(const QString& device);
 
 private:
+    bool ApplySettings();
+    [[nodiscard]] std::string Describe(const QString& reason) const;
+
     int commPort_ = 1;
     std::string settings_ = "9600,N,8,1";
     std::string error_;
+    QString device_;  // the device the port was last opened on
     QSerialPort port_;
 };
 

@@ -1,0 +1,348 @@
+#include "app/ui/MainWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QLabel>
+#include <QLocale>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "app/Messages.h"
+#include "app/ui/SerialMenu.h"
+#include "platform/qt/Platform.h"
+
+namespace vq {
+namespace {
+
+constexpr int kTickMs = 100;
+
+QAction* AddItem(QMenu* menu, const QString& caption, const QString& name) {
+    QAction* a = menu->addAction(caption);
+    a->setObjectName(name);
+    return a;
+}
+
+QMenu* AddMenu(QMenuBar* bar, const QString& caption, const QString& name) {
+    QMenu* m = bar->addMenu(caption);
+    m->setObjectName(name);
+    return m;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(Program& prog, Prompter& prompter, SerialPort& port, QWidget* parent)
+    : QMainWindow(parent), prog_(prog), prompter_(prompter), port_(port) {
+    setObjectName(QStringLiteral("frmMain"));
+    // The toolbar and status bar are switched only through the View menu.
+    setContextMenuPolicy(Qt::PreventContextMenu);
+    resize(1024, 720);
+
+    mdiArea_ = new QMdiArea(this);
+    setCentralWidget(mdiArea_);
+    connect(mdiArea_, &QMdiArea::subWindowActivated, this, &MainWindow::SubWindowActivated);
+
+    BuildMenus();
+    BuildToolBar();
+    BuildStatusBar();
+
+    // Both timers stay stopped until start-up starts the one of the chosen protocol.
+    modTimer_.setObjectName(QStringLiteral("MODTimer"));
+    adjTimer_.setObjectName(QStringLiteral("ADJTimer"));
+    connect(&modTimer_, &QTimer::timeout, this, [this] { OnTimer(modTick_); });
+    connect(&adjTimer_, &QTimer::timeout, this, [this] { OnTimer(adjTick_); });
+}
+
+MainWindow::~MainWindow() {
+    if (busyCursor_) QApplication::restoreOverrideCursor();
+}
+
+void MainWindow::BuildMenus() {
+    QMenuBar* bar = menuBar();
+    mnuFile = AddMenu(bar, QStringLiteral("&File"), QStringLiteral("mnuFile"));
+    mnuFileOpen = AddItem(mnuFile, QStringLiteral("&Load"), QStringLiteral("mnuFileOpen"));
+    mnuFileSave = AddItem(mnuFile, QStringLiteral("&Save"), QStringLiteral("mnuFileSave"));
+    mnuFilePrint = AddItem(mnuFile, QStringLiteral("&Print"), QStringLiteral("mnuFilePrint"));
+    mnuFile->addSeparator()->setObjectName(QStringLiteral("mnuFileBar2"));
+    mnuFileExit = AddItem(mnuFile, QStringLiteral("End(&X)"), QStringLiteral("mnuFileExit"));
+    connect(mnuFileExit, &QAction::triggered, this, &MainWindow::mnuFileExit_Click);
+
+    mnuControl = AddMenu(bar, QStringLiteral("&Operation"), QStringLiteral("mnuControl"));
+    mnuControlUplord = AddItem(mnuControl, QStringLiteral("&UpLoad"), QStringLiteral("mnuControlUplord"));
+    mnuControlDownload =
+        AddItem(mnuControl, QStringLiteral("&DownLoad"), QStringLiteral("mnuControlDownload"));
+
+    mnuView = AddMenu(bar, QStringLiteral("&View"), QStringLiteral("mnuView"));
+    mnuViewToolbar = AddItem(mnuView, QStringLiteral("&Toolbar"), QStringLiteral("mnuViewToolbar"));
+    mnuViewStatusBar = AddItem(mnuView, QStringLiteral("&Statusbar"), QStringLiteral("mnuViewStatusBar"));
+    for (QAction* a : {mnuViewToolbar, mnuViewStatusBar}) {
+        a->setCheckable(true);
+        a->setChecked(true);
+    }
+    connect(mnuViewToolbar, &QAction::triggered, this, &MainWindow::mnuViewToolbar_Click);
+    connect(mnuViewStatusBar, &QAction::triggered, this, &MainWindow::mnuViewStatusBar_Click);
+
+    mnuCom = AddMenu(bar, QStringLiteral("&Comm"), QStringLiteral("mnuCom"));
+    serialMenu_ = new SerialMenu(mnuCom, prog_, port_);
+
+    mnuWindow = AddMenu(bar, QStringLiteral("&Window"), QStringLiteral("mnuWindow"));
+    winSTNO = AddItem(mnuWindow, QStringLiteral("&Station"), QStringLiteral("winSTNO"));
+    winMulti = AddItem(mnuWindow, QStringLiteral("&Multi"), QStringLiteral("winMulti"));
+    WinAllpara = AddItem(mnuWindow, QStringLiteral("&Parameter"), QStringLiteral("WinAllpara"));
+    WinRepote = AddItem(mnuWindow, QStringLiteral("&Report"), QStringLiteral("WinRepote"));
+
+    mnuHelp = AddMenu(bar, QStringLiteral("&Help"), QStringLiteral("mnuHelp"));
+    mnuHelpAbout = AddItem(mnuHelp, QStringLiteral("&Version"), QStringLiteral("mnuHelpAbout"));
+    connect(mnuHelpAbout, &QAction::triggered, this, &MainWindow::mnuHelpAbout_Click);
+}
+
+void MainWindow::BuildToolBar() {
+    tbToolBar = addToolBar(QStringLiteral("Toolbar"));
+    tbToolBar->setObjectName(QStringLiteral("tbToolBar"));
+    tbToolBar->setMovable(false);
+    tbToolBar->setFloatable(false);
+    tbToolBar->toggleViewAction()->setVisible(false);
+    AddButton(QStringLiteral("btnLoad"), QStringLiteral("Load"));
+    AddButton(QStringLiteral("btnSave"), QStringLiteral("Save"));
+    AddButton(QStringLiteral("btnUpL"), QStringLiteral("UpLoad"));
+    AddButton(QStringLiteral("btnDwnL"), QStringLiteral("DownLoad"));
+    tbToolBar->addSeparator();
+    tbToolBar->addSeparator();
+    AddButton(QStringLiteral("btnSTNO"), QStringLiteral("Station"));
+    AddButton(QStringLiteral("btnMulti"), QStringLiteral("Multi"));
+    tbToolBar->addSeparator();
+    AddButton(QStringLiteral("btnAllpara"), QStringLiteral("Parameter"));
+    AddButton(QStringLiteral("btnReport"), QStringLiteral("Report"));
+    AddButton(QStringLiteral("btnPrint"), QStringLiteral("Print"));
+}
+
+void MainWindow::AddButton(const QString& key, const QString& caption) {
+    auto* button = new QToolButton(tbToolBar);
+    button->setObjectName(key);
+    button->setText(caption);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setAutoRaise(true);
+    button->setProperty("mixed", false);
+    connect(button, &QToolButton::clicked, this, [this, key] { emit ToolButtonClicked(key); });
+    QAction* action = tbToolBar->addWidget(button);
+    action->setObjectName(key + QStringLiteral("Action"));
+    buttons_[key] = {button, action};
+}
+
+void MainWindow::BuildStatusBar() {
+    sbStatusBar = statusBar();
+    sbStatusBar->setObjectName(QStringLiteral("sbStatusBar"));
+    sbStatusBar->setSizeGripEnabled(true);
+    auto* blank = new QLabel(sbStatusBar);
+    blank->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    datePanel_ = new QLabel(sbStatusBar);
+    datePanel_->setObjectName(QStringLiteral("datePanel"));
+    timePanel_ = new QLabel(sbStatusBar);
+    timePanel_->setObjectName(QStringLiteral("timePanel"));
+    for (QLabel* l : {datePanel_, timePanel_}) {
+        l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        l->setAlignment(Qt::AlignCenter);
+        l->setMinimumWidth(100);
+    }
+    sbStatusBar->addPermanentWidget(blank, 1);
+    sbStatusBar->addPermanentWidget(datePanel_);
+    sbStatusBar->addPermanentWidget(timePanel_);
+    ShowDateTime();
+    clockTimer_.setInterval(1000);
+    connect(&clockTimer_, &QTimer::timeout, this, &MainWindow::ShowDateTime);
+    clockTimer_.start();
+}
+
+void MainWindow::ShowDateTime() {
+    const QDateTime now = QDateTime::currentDateTime();
+    const QLocale locale;
+    datePanel_->setText(locale.toString(now.date(), QLocale::ShortFormat));
+    // The long time format without its time-zone part.
+    QString timeFormat = locale.timeFormat(QLocale::LongFormat);
+    timeFormat.remove(QLatin1Char('t'));
+    timePanel_->setText(now.time().toString(timeFormat.trimmed()));
+}
+
+void MainWindow::MDIForm_Load() {
+    setWindowTitle(QStringLiteral("VQT/VQJ,D,N Loader ") + QString::fromStdString(prog_.settings.VerStr));
+    // Captions and tooltips are set when the menus and buttons are made; only Print has a tooltip.
+    Button(QStringLiteral("btnPrint"))->setToolTip(QStringLiteral("Print"));
+    SetGrey(QStringLiteral("btnAllpara"), true);
+    SetGrey(QStringLiteral("btnReport"), false);
+    WinAllpara->setEnabled(false);
+    WinRepote->setEnabled(true);
+    initDir_ = GetMyDocumentFolder();
+    if (showConditionsDialog_) showConditionsDialog_(*this);
+    serialMenu_->InitComDefault();
+}
+
+QString MainWindow::GetMyDocumentFolder() {
+    return platform::DocumentsFolder();
+}
+
+void MainWindow::SetTickHandlers(std::function<void()> modTick, std::function<void()> adjTick) {
+    modTick_ = std::move(modTick);
+    adjTick_ = std::move(adjTick);
+}
+
+void MainWindow::StartProtocolTimer(bool modbus) {
+    QTimer& timer = modbus ? modTimer_ : adjTimer_;
+    timer.setInterval(kTickMs);
+    timer.start();
+}
+
+void MainWindow::OnTimer(const std::function<void()>& tick) {
+    // A tick never runs inside another one; the waits of a running tick handle window events.
+    if (prog_.xfer.TimerBusy || !tick) return;
+    tick();
+}
+
+QToolButton* MainWindow::Button(const QString& key) const {
+    const auto it = buttons_.find(key);
+    return it == buttons_.end() ? nullptr : it->second.button;
+}
+
+QAction* MainWindow::ButtonAction(const QString& key) const {
+    const auto it = buttons_.find(key);
+    return it == buttons_.end() ? nullptr : it->second.action;
+}
+
+void MainWindow::SetGrey(const QString& key, bool grey) {
+    QToolButton* b = Button(key);
+    if (!b || b->property("mixed").toBool() == grey) return;
+    b->setProperty("mixed", grey);
+    if (!grey) {
+        b->setPalette(QPalette());
+        return;
+    }
+    // Dimmed like a disabled button, but the button stays enabled and clickable.
+    QPalette p = b->palette();
+    for (QPalette::ColorRole role : {QPalette::ButtonText, QPalette::WindowText, QPalette::Text}) {
+        const QColor dim = p.color(QPalette::Disabled, role);
+        p.setColor(QPalette::Active, role, dim);
+        p.setColor(QPalette::Inactive, role, dim);
+    }
+    b->setPalette(p);
+}
+
+bool MainWindow::IsGrey(const QString& key) const {
+    QToolButton* b = Button(key);
+    return b && b->property("mixed").toBool();
+}
+
+QMdiSubWindow* MainWindow::AddChild(QWidget* widget, ChildKind kind) {
+    QMdiSubWindow* sub = mdiArea_->addSubWindow(widget);
+    // Child windows are hidden and shown again, never destroyed, so each keeps its contents.
+    sub->setAttribute(Qt::WA_DeleteOnClose, false);
+    sub->installEventFilter(this);
+    children_.push_back({sub, kind});
+    return sub;
+}
+
+void MainWindow::ShowChild(ChildKind kind) {
+    for (const auto& [sub, k] : children_) {
+        if (!sub || k != kind) continue;
+        sub->show();
+        sub->widget()->show();
+        mdiArea_->setActiveSubWindow(sub);
+        activeChild_ = sub;
+        activeKind_ = kind;
+        return;
+    }
+}
+
+void MainWindow::HideActiveChild() {
+    if (activeChild_) activeChild_->hide();
+    activeChild_ = nullptr;
+    activeKind_ = ChildKind::None;
+}
+
+QWidget* MainWindow::ActiveChild() const {
+    return activeChild_ ? activeChild_->widget() : nullptr;
+}
+
+ChildKind MainWindow::ActiveChildKind() const {
+    return activeChild_ ? activeKind_ : ChildKind::None;
+}
+
+void MainWindow::SubWindowActivated(QMdiSubWindow* window) {
+    // Null also comes while a message box has the focus; the active child has not changed then.
+    if (!window) return;
+    for (const auto& [sub, k] : children_) {
+        if (sub != window) continue;
+        activeChild_ = window;
+        activeKind_ = k;
+        return;
+    }
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    // Only a child hidden in its own right stops being active: one hidden along with the main
+    // window (minimised) or whose close was refused is still the active one.
+    if (event->type() == QEvent::Hide && watched == activeChild_ && activeChild_->isHidden()) {
+        activeChild_ = nullptr;
+        activeKind_ = ChildKind::None;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::SetMainEnabled(bool enabled) {
+    setEnabled(enabled);
+}
+
+void MainWindow::SetBusyCursor(bool busy) {
+    if (busy == busyCursor_) return;
+    busyCursor_ = busy;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void MainWindow::mnuViewToolbar_Click() {
+    // The check mark decides, not the bar's visibility: the conditions dialog may have hidden it.
+    tbToolBar->setVisible(mnuViewToolbar->isChecked());
+}
+
+void MainWindow::mnuViewStatusBar_Click() {
+    sbStatusBar->setVisible(mnuViewStatusBar->isChecked());
+}
+
+void MainWindow::mnuHelpAbout_Click() {
+    ShowText(prompter_, prog_, "VQM Nimbrel " + prog_.settings.VerStr);
+}
+
+void MainWindow::mnuFileExit_Click() {
+    Unload();
+}
+
+void MainWindow::Unload() {
+    unloadByCode_ = true;
+    close();
+    unloadByCode_ = false;
+}
+
+bool MainWindow::MDIForm_QueryUnload(bool fromUser) {
+    if (fromUser && ShowMsg(prompter_, prog_, msg::kQuit, Buttons::YesNo) != Answer::Yes) return true;
+    // A running tick, or an operation still waiting for one, would be cut off mid-exchange.
+    if (prog_.xfer.TimerBusy || prog_.xfer.AnyRequest()) return true;
+    modTimer_.stop();
+    adjTimer_.stop();
+    return false;
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (MDIForm_QueryUnload(!unloadByCode_)) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    emit Unloaded();
+}
+
+}  // namespace vq

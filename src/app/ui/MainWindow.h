@@ -1,0 +1,165 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "app/MainWindowHandle.h"
+#include "app/Program.h"
+#include "app/ui/ChildKind.h"
+#include "platform/Prompter.h"
+#include "platform/SerialPort.h"
+
+class QAction;
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QStatusBar;
+class QToolBar;
+class QToolButton;
+
+namespace vq {
+
+class SerialMenu;
+
+// frmMain: the MDI frame that holds every other window of the program, its menus, toolbar, status
+// bar and the two protocol timers. Only the chosen protocol's timer ever runs.
+class MainWindow final : public QMainWindow, public MainWindowHandle {
+    Q_OBJECT
+
+public:
+    MainWindow(Program& prog, Prompter& prompter, SerialPort& port, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // The load handler: captions, grey states, the file dialogs' start folder, the conditions
+    // dialog, the communication defaults.
+    void MDIForm_Load();
+
+    // Where the load handler shows the communication-conditions dialog; nothing is shown without it.
+    void SetConditionsDialogHook(std::function<void(MainWindow&)> show) {
+        showConditionsDialog_ = std::move(show);
+    }
+
+    // The protocol ticks the timers call.
+    void SetTickHandlers(std::function<void()> modTick, std::function<void()> adjTick);
+    // MODTimer (MODBUS) or ADJTimer (own protocol) at 100 ms; the other stays stopped.
+    void StartProtocolTimer(bool modbus);
+    [[nodiscard]] const QTimer& MODTimer() const { return modTimer_; }
+    [[nodiscard]] const QTimer& ADJTimer() const { return adjTimer_; }
+
+    // Closes the main window without the quit question (File > End, END of the conditions dialog).
+    // The close rules still apply: it is refused while a transfer is under way.
+    void Unload();
+
+    // Toolbar buttons by key ("btnLoad" ...). Grey is the "mixed" look: dimmed, still clickable.
+    [[nodiscard]] QToolButton* Button(const QString& key) const;
+    [[nodiscard]] QAction* ButtonAction(const QString& key) const;  // its visibility on the toolbar
+    void SetGrey(const QString& key, bool grey);
+    [[nodiscard]] bool IsGrey(const QString& key) const;
+
+    // Child windows. A child is added once, then shown and hidden; the main window keeps which one
+    // is active.
+    QMdiSubWindow* AddChild(QWidget* widget, ChildKind kind);
+    void ShowChild(ChildKind kind);
+    void HideActiveChild();
+    [[nodiscard]] ChildKind ActiveChildKind() const;
+    [[nodiscard]] QWidget* ActiveChild() const;
+    [[nodiscard]] QMdiArea* MdiArea() const { return mdiArea_; }
+
+    // The documents folder, where every open and save dialog starts.
+    [[nodiscard]] const QString& InitDir() const { return initDir_; }
+    [[nodiscard]] static QString GetMyDocumentFolder();
+
+    [[nodiscard]] SerialMenu& ComMenu() const { return *serialMenu_; }
+
+    // MainWindowHandle
+    void SetMainEnabled(bool enabled) override;
+    void SetBusyCursor(bool busy) override;
+
+    // Menus and items, named as the rest of the program knows them.
+    QMenu* mnuFile = nullptr;
+    QAction* mnuFileOpen = nullptr;
+    QAction* mnuFileSave = nullptr;
+    QAction* mnuFilePrint = nullptr;
+    QAction* mnuFileExit = nullptr;
+    QMenu* mnuControl = nullptr;
+    QAction* mnuControlUplord = nullptr;
+    QAction* mnuControlDownload = nullptr;
+    QMenu* mnuView = nullptr;
+    QAction* mnuViewToolbar = nullptr;
+    QAction* mnuViewStatusBar = nullptr;
+    QMenu* mnuCom = nullptr;
+    QMenu* mnuWindow = nullptr;
+    QAction* winSTNO = nullptr;
+    QAction* winMulti = nullptr;
+    QAction* WinAllpara = nullptr;
+    QAction* WinRepote = nullptr;
+    QMenu* mnuHelp = nullptr;
+    QAction* mnuHelpAbout = nullptr;
+    QToolBar* tbToolBar = nullptr;
+    QStatusBar* sbStatusBar = nullptr;
+
+signals:
+    // A toolbar button was clicked, grey or not; the commands are dispatched by its key.
+    void ToolButtonClicked(const QString& key);
+    // The close went ahead: the timers are stopped and the program is to end.
+    void Unloaded();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct ToolButton {
+        QToolButton* button = nullptr;
+        QAction* action = nullptr;
+    };
+
+    void BuildMenus();
+    void BuildToolBar();
+    void BuildStatusBar();
+    void AddButton(const QString& key, const QString& caption);
+    void ShowDateTime();
+    void SubWindowActivated(QMdiSubWindow* window);
+    void OnTimer(const std::function<void()>& tick);
+
+    // true: the close is refused.
+    [[nodiscard]] bool MDIForm_QueryUnload(bool fromUser);
+    void mnuFileExit_Click();
+    void mnuViewToolbar_Click();
+    void mnuViewStatusBar_Click();
+    void mnuHelpAbout_Click();
+
+    Program& prog_;
+    Prompter& prompter_;
+    SerialPort& port_;
+    QMdiArea* mdiArea_ = nullptr;
+    SerialMenu* serialMenu_ = nullptr;
+    std::map<QString, ToolButton> buttons_;
+    QLabel* datePanel_ = nullptr;
+    QLabel* timePanel_ = nullptr;
+    QTimer clockTimer_;
+    QTimer modTimer_;
+    QTimer adjTimer_;
+    std::function<void()> modTick_;
+    std::function<void()> adjTick_;
+    std::function<void(MainWindow&)> showConditionsDialog_;
+    struct Child {
+        QPointer<QMdiSubWindow> window;
+        ChildKind kind;
+    };
+    std::vector<Child> children_;
+    QPointer<QMdiSubWindow> activeChild_;
+    ChildKind activeKind_ = ChildKind::None;
+    QString initDir_;
+    bool unloadByCode_ = false;
+    bool busyCursor_ = false;
+};
+
+}  // namespace vq

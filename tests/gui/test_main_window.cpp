@@ -1,0 +1,364 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "FakeClock.h"
+#include "FakeSerialPort.h"
+#include "ScriptedPrompter.h"
+#include "app/Messages.h"
+#include "app/StartSequence.h"
+#include "app/ui/MainWindow.h"
+#include "app/ui/SerialMenu.h"
+
+namespace vq {
+namespace {
+
+using test::FakeClock;
+using test::FakeSerialPort;
+using test::ScriptedPrompter;
+
+// The main window as start-up leaves it: loaded, the chosen timer running, the start settings.
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        prog.settings.VerStr = MakeVerStr();
+        ReadMsgFile(prog, prompts, VQ_SOURCE_DIR "/data");
+        ASSERT_FALSE(prog.settings.MsgFileErr);
+        prog.settings.MsgTitle = kMsgTitle;
+        prog.settings.ModbusMode = true;
+        port.SetCommPort(4);  // the load handler's defaults must win over what was there
+        main = std::make_unique<MainWindow>(prog, prompts, port);
+        main->MDIForm_Load();
+        main->StartProtocolTimer(true);
+        port.SetSettings("9600,N,8,1");
+        main->show();
+    }
+
+    QAction* Item(const char* name) const { return main->findChild<QAction*>(QString::fromLatin1(name)); }
+
+    Program prog;
+    ScriptedPrompter prompts;
+    FakeClock clock;
+    FakeSerialPort port{clock};
+    std::unique_ptr<MainWindow> main;
+};
+
+TEST_F(MainWindowTest, MenusAndCaptionsAfterLoad) {
+    QStringList menus;
+    for (QAction* a : main->menuBar()->actions()) menus << a->text();
+    EXPECT_EQ(menus, QStringList({"&File", "&Operation", "&View", "&Comm", "&Window", "&Help"}));
+
+    const std::vector<std::pair<const char*, const char*>> items = {
+        {"mnuFileOpen", "&Load"},        {"mnuFileSave", "&Save"},
+        {"mnuFilePrint", "&Print"},      {"mnuFileExit", "End(&X)"},
+        {"mnuControlUplord", "&UpLoad"}, {"mnuControlDownload", "&DownLoad"},
+        {"mnuViewToolbar", "&Toolbar"},  {"mnuViewStatusBar", "&Statusbar"},
+        {"mnuComPort1", "COM&1"},        {"mnuComPort5", "COM&5"},
+        {"mnuComBaud96", "9600"},        {"mnuComBaud192", "19200"},
+        {"mnuComBaud384", "38400"},      {"mnuComPariOdd", "&Odd"},
+        {"mnuComPariEven", "&Even"},     {"mnuComPariNon", "&No"},
+        {"winSTNO", "&Station"},         {"winMulti", "&Multi"},
+        {"WinAllpara", "&Parameter"},    {"WinRepote", "&Report"},
+        {"mnuHelpAbout", "&Version"}};
+    for (const auto& [name, caption] : items) {
+        QAction* a = Item(name);
+        ASSERT_NE(a, nullptr) << name;
+        EXPECT_EQ(a->text(), caption) << name;
+    }
+    EXPECT_EQ(main->ComMenu().mnuComPort->title(), "&Port");
+    EXPECT_EQ(main->ComMenu().mnuComBaud->title(), "Baud rate");
+    EXPECT_EQ(main->ComMenu().mnuComPari->title(), "P&arity");
+
+    EXPECT_FALSE(main->WinAllpara->isEnabled());
+    EXPECT_TRUE(main->WinRepote->isEnabled());
+    EXPECT_TRUE(main->mnuViewToolbar->isChecked());
+    EXPECT_TRUE(main->mnuViewStatusBar->isChecked());
+    EXPECT_EQ(main->windowTitle().toStdString(), "VQT/VQJ,D,N Loader " + MakeVerStr());
+    EXPECT_EQ(main->InitDir(), MainWindow::GetMyDocumentFolder());
+    EXPECT_EQ(port.CommPort(), 1);
+}
+
+TEST_F(MainWindowTest, ToolbarButtonsInOrderWithGreyState) {
+    QStringList keys;
+    for (QAction* a : main->tbToolBar->actions()) {
+        if (a->isSeparator())
+            keys << "|";
+        else
+            keys << main->tbToolBar->widgetForAction(a)->objectName();
+    }
+    EXPECT_EQ(keys, QStringList({"btnLoad", "btnSave", "btnUpL", "btnDwnL", "|", "|", "btnSTNO", "btnMulti",
+                                 "|", "btnAllpara", "btnReport", "btnPrint"}));
+    const std::vector<std::pair<const char*, const char*>> captions = {
+        {"btnLoad", "Load"},         {"btnSave", "Save"},     {"btnUpL", "UpLoad"},
+        {"btnDwnL", "DownLoad"},     {"btnSTNO", "Station"},  {"btnMulti", "Multi"},
+        {"btnAllpara", "Parameter"}, {"btnReport", "Report"}, {"btnPrint", "Print"}};
+    for (const auto& [key, caption] : captions) {
+        QToolButton* b = main->Button(QString::fromLatin1(key));
+        ASSERT_NE(b, nullptr) << key;
+        EXPECT_EQ(b->text(), caption) << key;
+        EXPECT_EQ(b->toolTip(), key == std::string("btnPrint") ? "Print" : "") << key;
+        EXPECT_EQ(main->IsGrey(b->objectName()), key == std::string("btnAllpara")) << key;
+    }
+
+    // Grey looks dimmed yet stays enabled and still clicks.
+    QStringList clicks;
+    QObject::connect(main.get(), &MainWindow::ToolButtonClicked, [&](const QString& key) { clicks << key; });
+    main->SetGrey("btnLoad", true);
+    QToolButton* load = main->Button("btnLoad");
+    EXPECT_TRUE(main->IsGrey("btnLoad"));
+    EXPECT_TRUE(load->isEnabled());
+    EXPECT_NE(load->palette().color(QPalette::Active, QPalette::ButtonText),
+              main->Button("btnSave")->palette().color(QPalette::Active, QPalette::ButtonText));
+    load->click();
+    main->Button("btnAllpara")->click();
+    EXPECT_EQ(clicks, QStringList({"btnLoad", "btnAllpara"}));
+    main->SetGrey("btnLoad", false);
+    EXPECT_EQ(load->palette().color(QPalette::Active, QPalette::ButtonText),
+              main->Button("btnSave")->palette().color(QPalette::Active, QPalette::ButtonText));
+}
+
+TEST_F(MainWindowTest, ViewTogglesGoByTheCheckMark) {
+    main->mnuViewToolbar->trigger();
+    EXPECT_FALSE(main->mnuViewToolbar->isChecked());
+    EXPECT_TRUE(main->tbToolBar->isHidden());
+    main->mnuViewToolbar->trigger();
+    EXPECT_TRUE(main->mnuViewToolbar->isChecked());
+    EXPECT_FALSE(main->tbToolBar->isHidden());
+
+    // Hidden by someone else (the conditions dialog): the check mark still says shown, so the
+    // first click clears it and the second shows the bar again.
+    main->tbToolBar->hide();
+    main->mnuViewToolbar->trigger();
+    EXPECT_FALSE(main->mnuViewToolbar->isChecked());
+    EXPECT_TRUE(main->tbToolBar->isHidden());
+    main->mnuViewToolbar->trigger();
+    EXPECT_FALSE(main->tbToolBar->isHidden());
+
+    main->mnuViewStatusBar->trigger();
+    EXPECT_TRUE(main->sbStatusBar->isHidden());
+    main->mnuViewStatusBar->trigger();
+    EXPECT_FALSE(main->sbStatusBar->isHidden());
+    EXPECT_TRUE(main->mnuViewStatusBar->isChecked());
+}
+
+TEST_F(MainWindowTest, StatusBarShowsDateAndTime) {
+    const auto* date = main->findChild<QLabel*>("datePanel");
+    const auto* time = main->findChild<QLabel*>("timePanel");
+    ASSERT_TRUE(date && time);
+    EXPECT_FALSE(date->text().isEmpty());
+    EXPECT_TRUE(time->text().contains(':'));
+}
+
+TEST_F(MainWindowTest, VersionBox) {
+    prompts.Expect("VQM Nimbrel " + MakeVerStr(), Answer::Ok);
+    main->mnuHelpAbout->trigger();
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(prompts.shown[0].title, std::optional<std::string>("VQ Loader"));
+    EXPECT_EQ(prompts.shown[0].buttons, Buttons::Ok);
+    EXPECT_EQ(prompts.shown[0].icon, Icon::None);
+}
+
+TEST_F(MainWindowTest, TimerCallsOnlyItsTickAndNotWhileBusy) {
+    int mod = 0;
+    int adj = 0;
+    main->SetTickHandlers([&] { ++mod; }, [&] { ++adj; });
+    EXPECT_TRUE(main->MODTimer().isActive());
+    EXPECT_FALSE(main->ADJTimer().isActive());
+    QMetaObject::invokeMethod(const_cast<QTimer*>(&main->MODTimer()), "timeout", Qt::DirectConnection);
+    prog.xfer.TimerBusy = true;
+    QMetaObject::invokeMethod(const_cast<QTimer*>(&main->MODTimer()), "timeout", Qt::DirectConnection);
+    EXPECT_EQ(mod, 1);
+    EXPECT_EQ(adj, 0);
+}
+
+// How the close starts, the answer to message 33, the transfer state -> closed or not.
+struct CloseCase {
+    const char* name;
+    bool closeBox;  // else File > End
+    std::optional<Answer> quitAnswer;
+    bool timerBusy;
+    bool requestPending;
+    bool closed;
+};
+
+void PrintTo(const CloseCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CloseRules : public MainWindowTest, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(CloseRules, CloseGoesAheadOnlyWhenAllowed) {
+    const CloseCase& c = GetParam();
+    if (c.quitAnswer) prompts.Expect(prog.Msg(msg::kQuit), *c.quitAnswer);
+    prog.xfer.TimerBusy = c.timerBusy;
+    prog.xfer.ReqUpL = c.requestPending;
+    int unloaded = 0;
+    QObject::connect(main.get(), &MainWindow::Unloaded, [&] { ++unloaded; });
+
+    if (c.closeBox)
+        main->close();
+    else
+        main->mnuFileExit->trigger();
+
+    EXPECT_TRUE(prompts.AllConsumed());
+    if (c.quitAnswer) {
+        ASSERT_EQ(prompts.shown.size(), 1u);
+        EXPECT_EQ(prompts.shown[0].buttons, Buttons::YesNo);
+        EXPECT_EQ(prompts.shown[0].title, std::optional<std::string>("VQ Loader"));
+    }
+    EXPECT_EQ(unloaded, c.closed ? 1 : 0);
+    EXPECT_EQ(main->isVisible(), !c.closed);
+    EXPECT_EQ(main->MODTimer().isActive(), !c.closed);
+    EXPECT_FALSE(main->ADJTimer().isActive());
+
+    if (!c.closed && (c.timerBusy || c.requestPending)) {
+        // Once the transfer is over, a later close succeeds.
+        prog.xfer.TimerBusy = false;
+        prog.xfer.ReqUpL = false;
+        main->Unload();
+        EXPECT_EQ(unloaded, 1);
+        EXPECT_FALSE(main->MODTimer().isActive());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CloseRules,
+    ::testing::Values(CloseCase{"CloseBoxNoKeepsWindow", true, Answer::No, false, false, false},
+                      CloseCase{"CloseBoxYesCloses", true, Answer::Yes, false, false, true},
+                      CloseCase{"CloseBoxYesRefusedWhileTickRuns", true, Answer::Yes, true, false, false},
+                      CloseCase{"FileEndAsksNothing", false, std::nullopt, false, false, true},
+                      CloseCase{"FileEndRefusedWhileTickRuns", false, std::nullopt, true, false, false},
+                      CloseCase{"FileEndRefusedWhileRequestWaits", false, std::nullopt, false, true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The serial menu: a sequence of choices -> port, settings text, one check per group.
+struct ComCase {
+    const char* name;
+    std::vector<const char*> items;
+    int commPort;
+    std::string settings;
+    std::vector<const char*> checked;
+};
+
+void PrintTo(const ComCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SerialSettings : public MainWindowTest, public ::testing::WithParamInterface<ComCase> {};
+
+TEST_P(SerialSettings, ChoicesGoIntoThePort) {
+    const ComCase& c = GetParam();
+    for (const char* name : c.items) Item(name)->trigger();
+    EXPECT_EQ(port.CommPort(), c.commPort);
+    EXPECT_EQ(port.Settings(), c.settings);
+    EXPECT_EQ(SerialMenu::SettingsText(prog.settings.Com), c.settings);
+    QStringList checked;
+    for (QMenu* m : {main->ComMenu().mnuComPort, main->ComMenu().mnuComBaud, main->ComMenu().mnuComPari})
+        for (QAction* a : m->actions())
+            if (a->isChecked()) checked << a->objectName();
+    QStringList expected;
+    for (const char* n : c.checked) expected << n;
+    EXPECT_EQ(checked, expected);
+    EXPECT_EQ(port.opens, 0);  // choosing never opens the port
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SerialSettings,
+    ::testing::Values(
+        ComCase{"Defaults", {}, 1, "9600,N,8,1", {"mnuComPort1", "mnuComBaud96", "mnuComPariNon"}},
+        ComCase{"BaudKeepsParity",
+                {"mnuComBaud192"},
+                1,
+                "19200,N,8,1",
+                {"mnuComPort1", "mnuComBaud192", "mnuComPariNon"}},
+        ComCase{"EvenThen38400Then9600",
+                {"mnuComPariEven", "mnuComBaud384"},
+                1,
+                "38400,E,8,1",
+                {"mnuComPort1", "mnuComBaud384", "mnuComPariEven"}},
+        ComCase{"ParityKeepsBaud",
+                {"mnuComPariEven", "mnuComBaud384", "mnuComBaud96"},
+                1,
+                "9600,E,8,1",
+                {"mnuComPort1", "mnuComBaud96", "mnuComPariEven"}},
+        ComCase{"PortOnlyChangesPort",
+                {"mnuComBaud192", "mnuComPariOdd", "mnuComPort3"},
+                3,
+                "19200,O,8,1",
+                {"mnuComPort3", "mnuComBaud192", "mnuComPariOdd"}},
+        ComCase{"SameItemAgainChangesNothing",
+                {"mnuComPort5", "mnuComPort5", "mnuComPariNon", "mnuComBaud96"},
+                5,
+                "9600,N,8,1",
+                {"mnuComPort5", "mnuComBaud96", "mnuComPariNon"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A child that refuses its close box, as the parameter form does.
+class StubbornChild final : public QWidget {
+protected:
+    void closeEvent(QCloseEvent* e) override { e->ignore(); }
+};
+
+// The active child is kept by the main window, not asked of Qt, which reports none while a message
+// box has the focus.
+TEST_F(MainWindowTest, ActiveChildIsTrackedByKind) {
+    auto* station = new QWidget;
+    auto* report = new QWidget;
+    main->AddChild(station, ChildKind::Station);
+    main->AddChild(report, ChildKind::Report);
+    EXPECT_EQ(main->ActiveChildKind(), ChildKind::None);
+    main->ShowChild(ChildKind::Station);
+    EXPECT_EQ(main->ActiveChildKind(), ChildKind::Station);
+    EXPECT_EQ(main->ActiveChild(), station);
+
+    emit main->MdiArea()->subWindowActivated(nullptr);  // what Qt says while a box is open
+    EXPECT_EQ(main->ActiveChildKind(), ChildKind::Station);
+
+    main->hide();  // hidden along with the main window: still the active child
+    main->show();
+    EXPECT_EQ(main->ActiveChildKind(), ChildKind::Station);
+
+    main->HideActiveChild();
+    EXPECT_EQ(main->ActiveChildKind(), ChildKind::None);
+    EXPECT_EQ(main->ActiveChild(), nullptr);
+    main->ShowChild(ChildKind::Report);
+    EXPECT_EQ(main->ActiveChildKind(), ChildKind::Report);
+    // Closed by its own close box: nothing is active.
+    report->parentWidget()->close();
+    EXPECT_EQ(main->ActiveChildKind(), ChildKind::None);
+    main->ShowChild(ChildKind::Report);  // closed, not destroyed: it can be shown again
+    EXPECT_EQ(main->ActiveChild(), report);
+
+    auto* form = new StubbornChild;
+    main->AddChild(form, ChildKind::ParameterForm);
+    main->ShowChild(ChildKind::ParameterForm);
+    form->parentWidget()->close();
+    EXPECT_EQ(main->ActiveChildKind(), ChildKind::ParameterForm);
+    EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(MainWindowTest, DisableAndBusyCursor) {
+    main->SetMainEnabled(false);
+    EXPECT_FALSE(main->isEnabled());
+    main->SetMainEnabled(true);
+    EXPECT_TRUE(main->isEnabled());
+    main->SetBusyCursor(true);
+    main->SetBusyCursor(true);
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    main->SetBusyCursor(false);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+}  // namespace
+}  // namespace vq
