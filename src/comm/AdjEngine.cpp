@@ -39,7 +39,9 @@ void AdjEngine::ClosePort() {
     if (port_.IsOpen()) port_.Close();
 }
 
-void AdjEngine::Show(int index) { ShowMsg(prompter_, prog_, index); }
+void AdjEngine::Show(int index) {
+    ShowMsg(prompter_, prog_, index);
+}
 
 CommErr AdjEngine::AdjTrans(const OwnFrame& request) {
     CommErr err = CommErr::NoReply;
@@ -79,7 +81,8 @@ std::optional<int> AdjEngine::RegionWords() const {
     if (len < 2) return 0;
     const std::int64_t words = len / 2;
     // An odd last byte lies in no whole word and is left alone.
-    if (st.StartAdr < 0 || st.StartAdr + 2 * words > kMaxAdr + 1 || 2 * words > kImageSize) return std::nullopt;
+    if (st.StartAdr < 0 || st.StartAdr + 2 * words > kMaxAdr + 1 || 2 * words > kImageSize)
+        return std::nullopt;
     return static_cast<int>(words);
 }
 
@@ -157,7 +160,8 @@ int AdjEngine::AdjDwnL(bool showMsg) {
                 if (!hi.Chg) h = static_cast<std::uint8_t>(*current >> 8);
                 if (!lo.Chg) l = static_cast<std::uint8_t>(*current & 0xFF);
             }
-            if (!WriteWord(start + j, static_cast<std::uint16_t>((h << 8) | l))) return stop(1, msg::kCommError);
+            if (!WriteWord(start + j, static_cast<std::uint16_t>((h << 8) | l)))
+                return stop(1, msg::kCommError);
         }
         hi.Chg = false;
         lo.Chg = false;

@@ -15,9 +15,13 @@ OwnFrame OwnRequest(std::uint8_t command, std::uint16_t adr, std::uint16_t data)
     return f;
 }
 
-OwnFrame OwnReadRequest(std::uint16_t adr) { return OwnRequest(kOwnRead, adr, 0); }
+OwnFrame OwnReadRequest(std::uint16_t adr) {
+    return OwnRequest(kOwnRead, adr, 0);
+}
 
-OwnFrame OwnWriteRequest(std::uint16_t adr, std::uint16_t word) { return OwnRequest(kOwnWrite, adr, word); }
+OwnFrame OwnWriteRequest(std::uint16_t adr, std::uint16_t word) {
+    return OwnRequest(kOwnWrite, adr, word);
+}
 
 CommErr CheckOwnReply(std::span<const std::uint8_t> reply) {
     if (reply.empty()) return CommErr::NoReply;

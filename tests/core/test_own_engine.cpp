@@ -168,8 +168,7 @@ TEST_F(OwnEngineTest, RegionTheImageCannotHoldIsRefusedBeforeAnythingIsSent) {
         {0, 682, false, 0},        // a 341st word would lie past the image
         {65530, 65536, true, 3},   // up to the top of the address space
         {65534, 65538, false, 0},  // past it: the address no longer fits the frame
-        {-2, 10, false, 0},
-        {100, 100, true, 0},       // empty region: nothing to read
+        {-2, 10, false, 0},       {100, 100, true, 0},  // empty region: nothing to read
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.start << ".." << c.end);
@@ -339,7 +338,10 @@ TEST_F(OwnEngineTest, ModelIsTheFourBytesOfWords66And68) {
 
     ctrl.mem[67] = 0x00;
     ctrl.mem[68] = 0xFF;
-    EXPECT_EQ(std::string("M\0\xFF" "2", 4), engine.AdjReadModel());  // bytes as they are
+    EXPECT_EQ(std::string("M\0\xFF"
+                          "2",
+                          4),
+              engine.AdjReadModel());  // bytes as they are
     EXPECT_TRUE(prompts.shown.empty());
 }
 
@@ -374,15 +376,23 @@ TEST_F(OwnEngineTest, DownloadSendsOnlyWordsWithAMarkedByte) {
     };
     const Case cases[] = {
         {"none", {}, {}},
-        {"high bytes only", {{4, 0xA1}, {10, 0xA2}},
-         {{kOwnRead, 104, 0}, {kOwnWrite, 104, word(104, 0xA1, -1)},
-          {kOwnRead, 110, 0}, {kOwnWrite, 110, word(110, 0xA2, -1)}}},
-        {"low bytes only", {{5, 0xB1}, {19, 0xB2}},
-         {{kOwnRead, 104, 0}, {kOwnWrite, 104, word(104, -1, 0xB1)},
-          {kOwnRead, 118, 0}, {kOwnWrite, 118, word(118, -1, 0xB2)}}},
-        {"both bytes", {{0, 0xC1}, {1, 0xC2}, {18, 0x00}, {19, 0xFF}},
+        {"high bytes only",
+         {{4, 0xA1}, {10, 0xA2}},
+         {{kOwnRead, 104, 0},
+          {kOwnWrite, 104, word(104, 0xA1, -1)},
+          {kOwnRead, 110, 0},
+          {kOwnWrite, 110, word(110, 0xA2, -1)}}},
+        {"low bytes only",
+         {{5, 0xB1}, {19, 0xB2}},
+         {{kOwnRead, 104, 0},
+          {kOwnWrite, 104, word(104, -1, 0xB1)},
+          {kOwnRead, 118, 0},
+          {kOwnWrite, 118, word(118, -1, 0xB2)}}},
+        {"both bytes",
+         {{0, 0xC1}, {1, 0xC2}, {18, 0x00}, {19, 0xFF}},
          {{kOwnWrite, 100, 0xC1C2}, {kOwnWrite, 118, 0x00FF}}},
-        {"mixed", {{2, 0xD1}, {3, 0xD2}, {7, 0xD3}},
+        {"mixed",
+         {{2, 0xD1}, {3, 0xD2}, {7, 0xD3}},
          {{kOwnWrite, 102, 0xD1D2}, {kOwnRead, 106, 0}, {kOwnWrite, 106, word(106, -1, 0xD3)}}},
     };
     const auto original = ctrl.mem;
@@ -446,7 +456,8 @@ TEST_F(OwnEngineTest, DownloadStopsAtAFailedWriteOrReadKeepingTheMarksNotPassed)
         EXPECT_EQ(1, engine.AdjDwnL(c.showMsg));
         EXPECT_FALSE(prog.xfer.XferOK);
         EXPECT_EQ(c.sends, port.written.size());
-        for (int cell : {0, 1, 4, 10, 11}) EXPECT_EQ(cell >= c.firstMarkedCell, prog.image.EpDat[cell].Chg) << cell;
+        for (int cell : {0, 1, 4, 10, 11})
+            EXPECT_EQ(cell >= c.firstMarkedCell, prog.image.EpDat[cell].Chg) << cell;
         EXPECT_FALSE(port.IsOpen());
     }
     EXPECT_TRUE(prompts.AllConsumed());

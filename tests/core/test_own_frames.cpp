@@ -12,7 +12,9 @@ Bytes B(std::initializer_list<int> v) {
     return out;
 }
 
-Bytes ToBytes(const OwnFrame& f) { return Bytes(f.begin(), f.end()); }
+Bytes ToBytes(const OwnFrame& f) {
+    return Bytes(f.begin(), f.end());
+}
 
 TEST(OwnFrames, ReadRequestCarriesTheAddressAndItsSum) {
     EXPECT_EQ(B({0x43, 0x01, 0x00, 0x42, 0x00, 0x00}), ToBytes(OwnReadRequest(66)));
