@@ -1,6 +1,7 @@
 // Prints one "name value" line per figure. wait_cpu_ratio: CPU time over wall time of the whole
 // process while a FIX sits in its 6 s pause inside a protocol tick, with the main window and the
 // progress dialog open and the protocol timer firing every 100 ms, as in the program.
+// own_upload_floor_ratio and its companions: see OwnUploadBench.h.
 
 #include <sys/resource.h>
 
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "OwnUploadBench.h"
 #include "comm/ProtocolTick.h"
 #include "comm/ui/ProgressDialog.h"
 #include "platform/qt/QtClock.h"
@@ -85,5 +87,6 @@ int main(int argc, char** argv) {
     std::printf("wait_cpu_s %.4f\n", engine.cpuSeconds);
     std::printf("protocol_timer_firings %d\n", firings);
     std::printf("progress_bar_value %d\n", barAtEnd);
+    BenchOwnUpload();
     return 0;
 }

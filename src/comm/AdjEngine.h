@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "app/Program.h"
+#include "comm/OwnFrames.h"
+#include "comm/ProtocolEngine.h"
+#include "platform/Clock.h"
+#include "platform/Prompter.h"
+#include "platform/SerialPort.h"
+
+namespace vq {
+
+// The engine of the maker's own protocol: one word per transaction, on the current station and the
+// program's memory image. Every operation opens the port at its start and closes it at its end,
+// whatever the outcome, and shows its own messages.
+class AdjEngine final : public ProtocolEngine {
+public:
+    // This protocol always runs at 9600 baud, no parity, 8 data bits, 1 stop bit.
+    static constexpr const char* kLineSettings = "9600,N,8,1";
+    static constexpr int kAttempts = 3;
+    static constexpr double kReplyWait = 0.1;
+    static constexpr double kRetryPause = 0.3;
+    static constexpr double kFixPause = 6.0;
+    static constexpr int kFixPolls = 51;
+    static constexpr std::uint16_t kFixWord = 0x4000;
+
+    AdjEngine(Program& prog, SerialPort& port, Clock& clock, Prompter& prompter);
+
+    std::string ReadModel() override { return AdjReadModel(); }
+    bool UpL() override { return AdjUpL(); }
+    int DwnL(bool showMsg) override { return AdjDwnL(showMsg); }
+    void Fix() override { AdjFix(); }
+
+    // The four characters of the words at 66 and 68; four blanks on failure (message 2 unless Quiet).
+    std::string AdjReadModel();
+    // Reads [StartAdr, EndAdr) word by word into the cleared image; sets XferOK.
+    bool AdjUpL();
+    // Writes every word holding a marked byte; 0 done, 1 communication error, 2 stopped. Sets XferOK.
+    int AdjDwnL(bool showMsg);
+    // Stores the written values in the controller: the FIX word, the pause, then the polls.
+    void AdjFix();
+
+    // One transaction on the open port, up to three attempts. The result also goes to LastErr; the
+    // bytes of the last attempt stay in RecvBuf().
+    CommErr AdjTrans(const OwnFrame& request);
+    [[nodiscard]] const Bytes& RecvBuf() const { return recvBuf_; }
+
+private:
+    bool OpenPort();
+    void ClosePort();
+    std::optional<std::uint16_t> ReadWord(int adr);
+    bool WriteWord(int adr, std::uint16_t word);
+    // Number of whole words of the region, or nullopt when the region does not fit the image or
+    // the protocol's 16-bit addresses.
+    [[nodiscard]] std::optional<int> RegionWords() const;
+    void Show(int index);
+
+    Program& prog_;
+    SerialPort& port_;
+    Clock& clock_;
+    Prompter& prompter_;
+    Bytes recvBuf_;
+};
+
+}  // namespace vq
