@@ -53,7 +53,7 @@ CommErr ModbusEngine::ModTrans(std::span<const std::uint8_t> frame, std::size_t 
 
 bool ModbusEngine::ModTransOnce(std::span<const std::uint8_t> frame, std::size_t rxLen) {
     bool ok = false;
-    if (port_.Open()) {
+    if (OpenPort()) {
         ok = ModTrans(frame, rxLen) == CommErr::Ok;
     } else {
         rx_.clear();
@@ -73,7 +73,7 @@ std::string ModbusEngine::ModReadModel() {
 bool ModbusEngine::ModUpL() {
     prog_.image.Clear();
     Stop stop = Stop::CommError;
-    if (RegionFits() && port_.Open()) {
+    if (RegionFits() && OpenPort()) {
         MemoryImage& image = prog_.image;
         stop = ReadRegion([&image](int cell, std::uint8_t b) { image.EpDat[cell].Dat = b; });
     }
@@ -86,7 +86,7 @@ bool ModbusEngine::ModUpL() {
 
 int ModbusEngine::ModDwnL(bool showMsg) {
     Stop stop = Stop::CommError;
-    if (RegionFits() && port_.Open()) {
+    if (RegionFits() && OpenPort()) {
         MemoryImage& image = prog_.image;
         // Packed bytes stay and lose their mark; every other byte becomes the controller's own, so
         // the whole-region write gives back what no parameter covers.
@@ -117,12 +117,12 @@ int ModbusEngine::ModDwnL(bool showMsg) {
 
 void ModbusEngine::ModFix() {
     const std::uint8_t station = Station();
-    bool failed = !port_.Open() || ModTrans(FixCommandRequest(station), kFixCommandReplyLen) != CommErr::Ok;
+    bool failed = !OpenPort() || ModTrans(FixCommandRequest(station), kFixCommandReplyLen) != CommErr::Ok;
     bool done = false;
     if (!failed) {
         port_.Close();
         WaitSec(clock_, fix_.pauseSec);
-        failed = !port_.Open();
+        failed = !OpenPort();
         for (int poll = 1; !failed && !done && poll <= fix_.polls; ++poll) {
             failed = ModTrans(FixPollRequest(station), kFixPollReplyLen) != CommErr::Ok;
             done = !failed && FixDone(rx_);
@@ -140,7 +140,7 @@ void ModbusEngine::ModMultiDwnOne() {
     int result = ModDwnL(false);
     if (result == 0 && prog_.xfer.FixAfterMulti) {
         const bool sent =
-            port_.Open() && ModTrans(FixCommandRequest(Station()), kFixCommandReplyLen) == CommErr::Ok;
+            OpenPort() && ModTrans(FixCommandRequest(Station()), kFixCommandReplyLen) == CommErr::Ok;
         port_.Close();
         if (!sent) result = 1;
     }
@@ -152,6 +152,12 @@ bool ModbusEngine::RegionFits() const {
     if (st.EndAdr <= st.StartAdr) return true;
     return st.StartAdr >= 0 && st.EndAdr <= 0x10000 &&
            static_cast<std::int64_t>(st.EndAdr) - st.StartAdr <= kImageSize;
+}
+
+bool ModbusEngine::OpenPort() {
+    // Address 0 would be a broadcast that every controller on the line obeys.
+    const std::int16_t stno = prog_.Cur().STNO;
+    return stno >= 1 && stno <= kMaxStationNo && port_.Open();
 }
 
 std::uint8_t ModbusEngine::Station() const { return static_cast<std::uint8_t>(prog_.Cur().STNO); }

@@ -60,6 +60,9 @@ private:
     // region (EndAdr <= StartAdr) fits.
     [[nodiscard]] bool RegionFits() const;
     [[nodiscard]] std::uint8_t Station() const;
+    // Opens the port for the current station; false (a communication error) also when its address
+    // is not 1 to 255.
+    [[nodiscard]] bool OpenPort();
     // Reads the region block by block; each byte goes to `store`(cell, byte).
     template <typename Store>
     Stop ReadRegion(Store store);

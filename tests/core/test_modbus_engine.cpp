@@ -311,6 +311,22 @@ TEST_F(ModbusEngineTest, PortThatCannotBeOpenedIsACommunicationErrorEverywhere) 
     EXPECT_EQ(0, port.closes);
 }
 
+TEST_F(ModbusEngineTest, StationAddressOutside1To255IsNeverSent) {
+    Region(0, 120);
+    for (std::int16_t stno : {0, 256, -1}) {
+        prog.Cur().STNO = stno;
+        prompts.Expect(Msg(msg::kCommError), Answer::Ok);
+        EXPECT_EQ("", engine.ReadModel());
+        prompts.Expect(Msg(msg::kCommError), Answer::Ok);
+        EXPECT_FALSE(engine.UpL());
+        EXPECT_EQ(1, engine.DwnL(false));
+        prompts.Expect(Msg(msg::kCommError), Answer::Ok);
+        engine.Fix();
+    }
+    EXPECT_TRUE(port.written.empty());
+    EXPECT_TRUE(prompts.AllConsumed());
+}
+
 // --- Upload ------------------------------------------------------------------------------------
 
 TEST_F(ModbusEngineTest, UploadReadsTheRegionInBlocksOf60Words) {
