@@ -1,8 +1,34 @@
 #include "comm/Waits.h"
 
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+
 #include "app/Messages.h"
 
 namespace vq {
+namespace {
+
+// A decimal number with optional blanks around it, a sign and a fraction; nothing else is taken.
+std::optional<double> ParseNumber(const std::string& text) {
+    std::size_t b = 0, e = text.size();
+    while (b < e && text[b] == ' ') ++b;
+    while (e > b && text[e - 1] == ' ') --e;
+    const std::string s = text.substr(b, e - b);
+    std::size_t i = 0;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    int digits = 0;
+    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, ++digits;
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, ++digits;
+    }
+    if (digits == 0 || i != s.size()) return std::nullopt;
+    return std::strtod(s.c_str(), nullptr);
+}
+
+}  // namespace
 
 void WaitSec(Clock& clock, double sec) {
     if (sec <= 0) return;
@@ -15,6 +41,27 @@ bool ChkBreak(Program& prog, Prompter& prompter, const std::string& question) {
     const Answer a = ShowText(prompter, prog, question, Buttons::OkCancel);
     prog.xfer.BreakReq = false;
     return a == Answer::Ok;
+}
+
+int KeyNumOnly(int keyAscii) {
+    constexpr int kBackSpace = 8;
+    if ((keyAscii >= '0' && keyAscii <= '9') || keyAscii == kBackSpace) return keyAscii;
+    return 0;
+}
+
+std::int32_t ChkStnoText(Program& prog, Prompter& prompter, const std::string& text) {
+    const std::optional<double> number = ParseNumber(text);
+    if (!number) {
+        ShowMsg(prompter, prog, msg::kNotANumber);
+        return 1;
+    }
+    // Halves go to the even neighbour; a value far beyond 32 bits stays a double and is simply large.
+    const double n = std::nearbyint(*number);
+    if (n < 1 || n > kMaxStationNo) {
+        ShowMsg(prompter, prog, msg::kStationNoRange);
+        return n < 1 ? 1 : kMaxStationNo;
+    }
+    return static_cast<std::int32_t>(n);
 }
 
 }  // namespace vq

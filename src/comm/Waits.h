@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "app/Program.h"
@@ -11,5 +12,12 @@ namespace vq {
 // Turns a press of Break into a confirmed stop: nothing is asked unless BreakReq is set; then the
 // question (OK stops, Cancel goes on) is asked once and BreakReq is consumed.
 [[nodiscard]] bool ChkBreak(Program& prog, Prompter& prompter, const std::string& question);
+
+// Key filter of the station-number boxes: digits and BackSpace pass, every other key gives 0.
+[[nodiscard]] int KeyNumOnly(int keyAscii);
+
+// A typed station number made valid: not a number gives message 12 and 1; below 1 or above 255
+// (however large) gives message 14 and the nearer limit.
+[[nodiscard]] std::int32_t ChkStnoText(Program& prog, Prompter& prompter, const std::string& text);
 
 }  // namespace vq

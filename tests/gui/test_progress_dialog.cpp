@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+#include "FakeClock.h"
+#include "comm/ProtocolTick.h"
+#include "comm/ui/ProgressDialog.h"
+
+namespace vq {
+namespace {
+
+TEST(ProgressDialog, LoadsWithItsTextsAndBreakSetsTheRequest) {
+    Program prog;
+    ProgressDialog dlg(prog);
+    dlg.Load();
+    ASSERT_TRUE(dlg.IsLoaded());
+    EXPECT_EQ("Communication", dlg.Window()->windowTitle());
+    EXPECT_EQ("Wait a minute", dlg.Label()->text());
+    EXPECT_EQ("Break", dlg.BreakButton()->text());
+    EXPECT_FALSE(dlg.BarTimer()->isActive());
+    EXPECT_EQ(0, dlg.Bar()->value());
+    EXPECT_EQ(1000, dlg.Bar()->maximum());
+    dlg.Show();
+    EXPECT_TRUE(dlg.Window()->isVisible());
+    EXPECT_FALSE(dlg.Window()->isModal());
+    dlg.SetOnTop(true);
+    EXPECT_TRUE(dlg.Window()->isVisible());
+    EXPECT_TRUE(dlg.Window()->windowFlags() & Qt::WindowStaysOnTopHint);
+    dlg.BreakButton()->click();
+    EXPECT_TRUE(prog.xfer.BreakReq);
+    dlg.Window()->close();  // the close box does not end the dialog
+    EXPECT_TRUE(dlg.IsLoaded());
+    int unloads = 0;
+    dlg.SetOnUnload([&] { ++unloads; });
+    dlg.Unload();
+    EXPECT_FALSE(dlg.IsLoaded());
+    EXPECT_EQ(1, unloads);
+}
+
+TEST(ProgressDialog, BarFillsByTheRoundedStepAndStaysFull) {
+    struct Case {
+        double step;
+        int eventsToFull;
+    };
+    for (const Case c : {Case{1000.0 / 150, 143}, Case{1000.0 / 60, 59}, Case{25, 40}, Case{100, 10}}) {
+        Program prog;
+        ProgressDialog dlg(prog);
+        dlg.Load();
+        dlg.SetStep(c.step);
+        EXPECT_TRUE(dlg.BarTimer()->isActive());
+        EXPECT_EQ(100, dlg.BarTimer()->interval());
+        for (int i = 1; i < c.eventsToFull; ++i) dlg.AdvanceBar();
+        EXPECT_LT(dlg.Bar()->value(), 1000) << c.step;
+        dlg.AdvanceBar();
+        EXPECT_EQ(1000, dlg.Bar()->value()) << c.step;
+        dlg.AdvanceBar();
+        EXPECT_EQ(1000, dlg.Bar()->value());
+    }
+}
+
+class FixEngine final : public ProtocolEngine {
+public:
+    explicit FixEngine(std::function<void()> f) : during_(std::move(f)) {}
+    std::string ReadModel() override { return {}; }
+    bool UpL() override { return during_(), true; }
+    int DwnL(bool) override { return during_(), 0; }
+    void Fix() override { during_(); }
+
+private:
+    std::function<void()> during_;
+};
+
+TEST(ProgressDialog, TheTickShowsItAndTakesItAway) {
+    Program prog;
+    ProgressDialog dlg(prog);
+    bool checked = false;
+    FixEngine engine([&] {
+        ASSERT_TRUE(dlg.IsLoaded());
+        EXPECT_TRUE(dlg.Window()->isVisible());
+        EXPECT_EQ("Now Fixing", dlg.Label()->text());
+        EXPECT_FALSE(dlg.BreakButton()->isVisible());
+        checked = true;
+    });
+    prog.xfer.ReqFix = true;
+    ModTimerProc(prog, engine, dlg);
+    EXPECT_TRUE(checked);
+    EXPECT_FALSE(dlg.IsLoaded());
+
+    // The DownLoad command's label survives the tick's load.
+    dlg.Load();
+    dlg.SetLabel(kProgressWriting);
+    FixEngine download([&] {
+        EXPECT_EQ("Wait a minute for writing to RAM.", dlg.Label()->text());
+        EXPECT_TRUE(dlg.BreakButton()->isVisible());
+    });
+    prog.xfer.ReqDwnL = true;
+    AdjTimerProc(prog, download, dlg);
+    EXPECT_FALSE(dlg.IsLoaded());
+}
+
+}  // namespace
+}  // namespace vq
