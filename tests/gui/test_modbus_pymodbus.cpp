@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "ScriptedPrompter.h"
+#include "test_modbus_support.h"
 #include "app/Messages.h"
 #include "app/Program.h"
 #include "comm/ModbusEngine.h"
@@ -18,6 +19,7 @@
 namespace vq {
 namespace {
 
+using test::RecordingPort;
 using test::ScriptedPrompter;
 
 constexpr const char* kPython = "/usr/bin/python3";  // Debian's pymodbus belongs to this interpreter
@@ -85,40 +87,13 @@ bool PymodbusMissing(QString& why) {
     return false;
 }
 
-// Forwards to the real port and keeps every frame written.
-class RecordingPort final : public SerialPort {
-public:
-    explicit RecordingPort(SerialPort& inner) : inner_(inner) {}
-    void SetCommPort(int port) override { inner_.SetCommPort(port); }
-    int CommPort() const override { return inner_.CommPort(); }
-    void SetSettings(const std::string& s) override { inner_.SetSettings(s); }
-    std::string Settings() const override { return inner_.Settings(); }
-    bool Open() override { return inner_.Open(); }
-    bool IsOpen() const override { return inner_.IsOpen(); }
-    void Close() override { inner_.Close(); }
-    bool Write(std::span<const std::uint8_t> bytes) override {
-        written.emplace_back(bytes.begin(), bytes.end());
-        return inner_.Write(bytes);
-    }
-    std::size_t BytesWaiting() override { return inner_.BytesWaiting(); }
-    Bytes ReadAll() override { return inner_.ReadAll(); }
-    void DiscardInput() override { inner_.DiscardInput(); }
-    std::string ErrorText() const override { return inner_.ErrorText(); }
-
-    std::vector<Bytes> written;
-
-private:
-    SerialPort& inner_;
-};
-
 // The engine against pymodbus, a MODBUS server we did not write, for the standard function codes.
 class ModbusPymodbusTest : public ::testing::Test {
 protected:
     void SetUp() override {
         QString why;
         if (PymodbusMissing(why)) GTEST_SKIP() << why.toStdString();
-        for (int i = 0; i < kMsgCount; ++i) prog.MsgText[static_cast<std::size_t>(i)] = "msg" + std::to_string(i);
-        prog.settings.MsgTitle = "VQ Loader";
+        test::NumberedMessages(prog);
         prog.Cur().STNO = 1;
     }
     void TearDown() override { Stop(server_); }
