@@ -15,11 +15,14 @@ constexpr double kRetryPauseSec = 0.3;
 constexpr int kAttempts = 3;
 
 // The first wait after sending, taken in single precision: 0.18 s for 8 bytes, 0.22 s for 12.
-double FirstWaitSec(std::size_t txLen) { return static_cast<double>(static_cast<float>(txLen) / 100.0f + 0.1f); }
+double FirstWaitSec(std::size_t txLen) {
+    return static_cast<double>(static_cast<float>(txLen) / 100.0f + 0.1f);
+}
 
 }  // namespace
 
-ModbusEngine::ModbusEngine(Program& prog, SerialPort& port, Clock& clock, Prompter& prompter, ModbusFixTiming fix)
+ModbusEngine::ModbusEngine(Program& prog, SerialPort& port, Clock& clock, Prompter& prompter,
+                           ModbusFixTiming fix)
     : prog_(prog), port_(port), clock_(clock), prompter_(prompter), fix_(fix) {}
 
 CommErr ModbusEngine::ModTrans(std::span<const std::uint8_t> frame, std::size_t rxLen) {
@@ -160,7 +163,9 @@ bool ModbusEngine::OpenPort() {
     return stno >= 1 && stno <= kMaxStationNo && port_.Open();
 }
 
-std::uint8_t ModbusEngine::Station() const { return static_cast<std::uint8_t>(prog_.Cur().STNO); }
+std::uint8_t ModbusEngine::Station() const {
+    return static_cast<std::uint8_t>(prog_.Cur().STNO);
+}
 
 template <typename Store>
 ModbusEngine::Stop ModbusEngine::ReadRegion(Store store) {
@@ -170,8 +175,9 @@ ModbusEngine::Stop ModbusEngine::ReadRegion(Store store) {
     while (adr < st.EndAdr) {
         // Whole words only: an odd tail asks for 0 words, which no reply can satisfy.
         const int words = adr + 2 * kMaxBlockWords <= st.EndAdr ? kMaxBlockWords : (st.EndAdr - adr) / 2;
-        if (ModTrans(BlockReadRequest(station, static_cast<std::uint16_t>(adr), static_cast<std::uint8_t>(words)),
-                     BlockReadReplyLen(words)) != CommErr::Ok) {
+        if (ModTrans(
+                BlockReadRequest(station, static_cast<std::uint16_t>(adr), static_cast<std::uint8_t>(words)),
+                BlockReadReplyLen(words)) != CommErr::Ok) {
             return Stop::CommError;
         }
         const auto data = BlockReadData(rx_, words);
@@ -198,8 +204,8 @@ ModbusEngine::Stop ModbusEngine::WriteRegion() {
         Bytes data;
         data.reserve(static_cast<std::size_t>(n));
         std::transform(first, first + n, std::back_inserter(data), [](const EpDatRec& r) { return r.Dat; });
-        if (ModTrans(BlockWriteRequest(station, static_cast<std::uint16_t>(adr), data), kBlockWriteReplyLen) !=
-            CommErr::Ok) {
+        if (ModTrans(BlockWriteRequest(station, static_cast<std::uint16_t>(adr), data),
+                     kBlockWriteReplyLen) != CommErr::Ok) {
             return Stop::CommError;
         }
         adr += n;
@@ -208,8 +214,12 @@ ModbusEngine::Stop ModbusEngine::WriteRegion() {
     return Stop::None;
 }
 
-bool ModbusEngine::BreakConfirmed() { return ChkBreak(prog_, prompter_, prog_.Msg(msg::kBreakQuestion)); }
+bool ModbusEngine::BreakConfirmed() {
+    return ChkBreak(prog_, prompter_, prog_.Msg(msg::kBreakQuestion));
+}
 
-void ModbusEngine::Message(int index) { ShowMsg(prompter_, prog_, index); }
+void ModbusEngine::Message(int index) {
+    ShowMsg(prompter_, prog_, index);
+}
 
 }  // namespace vq

@@ -24,7 +24,8 @@ struct ModbusFixTiming {
 // operation opens the port at its start and leaves it closed, on failure too.
 class ModbusEngine final : public ProtocolEngine {
 public:
-    ModbusEngine(Program& prog, SerialPort& port, Clock& clock, Prompter& prompter, ModbusFixTiming fix = ModbusFixTiming{});
+    ModbusEngine(Program& prog, SerialPort& port, Clock& clock, Prompter& prompter,
+                 ModbusFixTiming fix = ModbusFixTiming{});
 
     std::string ReadModel() override { return ModReadModel(); }
     bool UpL() override { return ModUpL(); }

@@ -12,8 +12,12 @@ constexpr std::uint8_t kBlockFunction = 0x12;
 constexpr std::uint8_t kSubRead = 'R';
 constexpr std::uint8_t kSubWrite = 'W';
 
-std::uint8_t Hi(std::uint16_t v) { return static_cast<std::uint8_t>(v >> 8); }
-std::uint8_t Lo(std::uint16_t v) { return static_cast<std::uint8_t>(v & 0xFF); }
+std::uint8_t Hi(std::uint16_t v) {
+    return static_cast<std::uint8_t>(v >> 8);
+}
+std::uint8_t Lo(std::uint16_t v) {
+    return static_cast<std::uint8_t>(v & 0xFF);
+}
 
 Bytes BlockHeader(std::uint8_t station, std::uint16_t adr, std::uint8_t sub, std::uint8_t count) {
     return {station, kBlockFunction, Hi(adr), Lo(adr), kF18Guard1, kF18Guard2, sub, sub, 0x00, count};
@@ -25,7 +29,8 @@ std::uint16_t Crc16(std::span<const std::uint8_t> bytes) {
     std::uint16_t crc = 0xFFFF;
     for (std::uint8_t b : bytes) {
         crc ^= b;
-        for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? static_cast<std::uint16_t>((crc >> 1) ^ 0xA001) : crc >> 1;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 1) ? static_cast<std::uint16_t>((crc >> 1) ^ 0xA001) : crc >> 1;
     }
     return crc;
 }
@@ -38,11 +43,17 @@ Bytes WithCrc(std::span<const std::uint8_t> frame) {
     return out;
 }
 
-Bytes ModelReadRequest(std::uint8_t station) { return {station, kReadInputRegisters, 0x00, 0x10, 0x00, 0x04}; }
+Bytes ModelReadRequest(std::uint8_t station) {
+    return {station, kReadInputRegisters, 0x00, 0x10, 0x00, 0x04};
+}
 
-Bytes FixCommandRequest(std::uint8_t station) { return {station, kWriteSingleRegister, 0x00, 0x00, 0x00, 0x01}; }
+Bytes FixCommandRequest(std::uint8_t station) {
+    return {station, kWriteSingleRegister, 0x00, 0x00, 0x00, 0x01};
+}
 
-Bytes FixPollRequest(std::uint8_t station) { return {station, kReadHoldingRegisters, 0x00, 0x00, 0x00, 0x01}; }
+Bytes FixPollRequest(std::uint8_t station) {
+    return {station, kReadHoldingRegisters, 0x00, 0x00, 0x00, 0x01};
+}
 
 Bytes BlockReadRequest(std::uint8_t station, std::uint16_t adr, std::uint8_t words) {
     return BlockHeader(station, adr, kSubRead, words);
@@ -80,6 +91,8 @@ std::optional<std::span<const std::uint8_t>> BlockReadData(std::span<const std::
     return reply.subspan(3, count);
 }
 
-bool FixDone(std::span<const std::uint8_t> reply) { return reply.size() > 4 && reply[4] == 0; }
+bool FixDone(std::span<const std::uint8_t> reply) {
+    return reply.size() > 4 && reply[4] == 0;
+}
 
 }  // namespace vq

@@ -29,7 +29,9 @@ inline constexpr std::size_t kModelReplyLen = 13;
 inline constexpr std::size_t kFixCommandReplyLen = 8;
 inline constexpr std::size_t kFixPollReplyLen = 7;
 inline constexpr std::size_t kBlockWriteReplyLen = 8;
-[[nodiscard]] constexpr std::size_t BlockReadReplyLen(int words) { return 2 * static_cast<std::size_t>(words) + 5; }
+[[nodiscard]] constexpr std::size_t BlockReadReplyLen(int words) {
+    return 2 * static_cast<std::size_t>(words) + 5;
+}
 
 // Read input registers 16 to 19: the model code in their low bytes.
 [[nodiscard]] Bytes ModelReadRequest(std::uint8_t station);
@@ -40,7 +42,8 @@ inline constexpr std::size_t kBlockWriteReplyLen = 8;
 // Function 18 read of `words` words from controller byte address `adr`.
 [[nodiscard]] Bytes BlockReadRequest(std::uint8_t station, std::uint16_t adr, std::uint8_t words);
 // Function 18 write of `data` (at most 60 bytes) to controller byte address `adr`.
-[[nodiscard]] Bytes BlockWriteRequest(std::uint8_t station, std::uint16_t adr, std::span<const std::uint8_t> data);
+[[nodiscard]] Bytes BlockWriteRequest(std::uint8_t station, std::uint16_t adr,
+                                      std::span<const std::uint8_t> data);
 
 // Classifies everything read in one attempt against the expected length. First match wins: nothing,
 // a CRC that differs in either byte or a reply under 3 bytes, any 5-byte reply (an exception, whatever
@@ -53,7 +56,7 @@ inline constexpr std::size_t kBlockWriteReplyLen = 8;
 // The data bytes of a block-read reply of the expected length for `words` words, or nullopt when its
 // byte count (byte 2) is not 2 * words: the count would otherwise steer where the bytes go.
 [[nodiscard]] std::optional<std::span<const std::uint8_t>> BlockReadData(std::span<const std::uint8_t> reply,
-                                                                        int words);
+                                                                         int words);
 
 // True when a FIX-poll reply says the store is done: the low byte of register 0 (byte 4) is 0.
 [[nodiscard]] bool FixDone(std::span<const std::uint8_t> reply);

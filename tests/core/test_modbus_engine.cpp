@@ -91,7 +91,8 @@ struct FakeController {
 class ModbusEngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (int i = 0; i < kMsgCount; ++i) prog.MsgText[static_cast<std::size_t>(i)] = "msg" + std::to_string(i);
+        for (int i = 0; i < kMsgCount; ++i)
+            prog.MsgText[static_cast<std::size_t>(i)] = "msg" + std::to_string(i);
         prog.settings.MsgTitle = "VQ Loader";
         prog.Cur().STNO = 1;
         ctl.clock = &clock;
@@ -357,7 +358,8 @@ TEST_F(ModbusEngineTest, UploadReadsTheRegionInBlocksOf60Words) {
         }
         EXPECT_NEAR(static_cast<double>(c.words.size()) * (0.22 + 0.03), clock.Now() - t0, kTol);
         for (int j = 0; j < kImageSize; ++j) {
-            const std::uint8_t want = j < c.end - c.start ? ctl.mem[static_cast<std::size_t>(c.start + j)] : 0;
+            const std::uint8_t want =
+                j < c.end - c.start ? ctl.mem[static_cast<std::size_t>(c.start + j)] : 0;
             ASSERT_EQ(want, prog.image.EpDat[j].Dat) << j;
             ASSERT_FALSE(prog.image.EpDat[j].Chg) << j;
         }
@@ -409,9 +411,7 @@ TEST_F(ModbusEngineTest, BlockReadWithALyingByteCountIsAWrongLengthReply) {
 }
 
 TEST_F(ModbusEngineTest, RegionOutsideTheImageIsRefusedBeforeAnyExchange) {
-    const struct {
-        int start, end;
-    } cases[] = {{0, 681}, {-2, 100}, {0xFFF0, 0x10010}};
+    const struct { int start, end; } cases[] = {{0, 681}, {-2, 100}, {0xFFF0, 0x10010}};
     for (const auto& c : cases) {
         Region(c.start, c.end);
         prompts.Expect(Msg(msg::kCommError), Answer::Ok);

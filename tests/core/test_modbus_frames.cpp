@@ -10,7 +10,8 @@ namespace {
 
 Bytes FromHex(const std::string& hex) {
     Bytes out;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        out.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
     return out;
 }
 
@@ -74,7 +75,12 @@ TEST(ModbusFrame, ClassificationFirstMatchWins) {
 }
 
 TEST(ModbusFrame, ModelAndFixPollFields) {
-    const Bytes model = WithCrc(FromHex("01040800" "4d00" "3500" "3100" "32"));
+    const Bytes model =
+        WithCrc(FromHex("01040800"
+                        "4d00"
+                        "3500"
+                        "3100"
+                        "32"));
     EXPECT_EQ("M512", ModelFromReply(model));
     EXPECT_TRUE(FixDone(WithCrc(FromHex("0103020100"))));  // only the low byte counts
     EXPECT_FALSE(FixDone(WithCrc(FromHex("0103020001"))));

@@ -8,13 +8,13 @@
 #include <memory>
 
 #include "ScriptedPrompter.h"
-#include "test_modbus_support.h"
 #include "app/Messages.h"
 #include "app/Program.h"
 #include "comm/ModbusEngine.h"
 #include "comm/ModbusFrames.h"
 #include "platform/qt/QtClock.h"
 #include "platform/qt/QtSerialPort.h"
+#include "test_modbus_support.h"
 
 namespace vq {
 namespace {
@@ -76,7 +76,8 @@ bool PymodbusMissing(QString& why) {
         why = QStringLiteral("no /usr/bin/python3");
         return true;
     }
-    if (QProcess::execute(QString::fromLatin1(kPython), {QStringLiteral("-c"), QStringLiteral("import pymodbus")}) != 0) {
+    if (QProcess::execute(QString::fromLatin1(kPython),
+                          {QStringLiteral("-c"), QStringLiteral("import pymodbus")}) != 0) {
         why = QStringLiteral("python3-pymodbus is not installed");
         return true;
     }
@@ -104,8 +105,9 @@ protected:
         server_.start(QString::fromLatin1(kPython),
                       {QStringLiteral(VQ_SOURCE_DIR "/tests/peers/pymodbus_controller.py"), pty_.End(0),
                        QStringLiteral("--fix-done-after"), QString::number(fixDoneAfter)});
-        const bool ready = ReadLinesUntil(server_, QProcess::StandardOutput, 20000,
-                                          [](const QString& line) { return line == QStringLiteral("ready"); });
+        const bool ready = ReadLinesUntil(server_, QProcess::StandardOutput, 20000, [](const QString& line) {
+            return line == QStringLiteral("ready");
+        });
         ASSERT_TRUE(ready) << server_.readAllStandardError().toStdString();
         qputenv("VQ_COM2", pty_.End(1).toLocal8Bit());
         real_.SetCommPort(2);

@@ -25,7 +25,9 @@ constexpr int kStart = 0x0200;
 constexpr int kFull = kImageSize;
 
 // Byte a of the simulator's memory as the tests fill it.
-std::uint8_t Pattern(int a) { return static_cast<std::uint8_t>(a * 13 + 5); }
+std::uint8_t Pattern(int a) {
+    return static_cast<std::uint8_t>(a * 13 + 5);
+}
 
 std::vector<std::uint8_t> Cells(const Program& prog, int n) {
     std::vector<std::uint8_t> out;
@@ -49,14 +51,17 @@ protected:
         real.SetSettings("38400,N,8,1");
         QByteArray hex;
         for (int a = kStart; a < kStart + kFull + 8; ++a) hex.append(static_cast<char>(Pattern(a)));
-        ASSERT_EQ("ok", sim.Command(QStringLiteral("set %1 %2").arg(kStart).arg(QString::fromLatin1(hex.toHex())))
-                            .toStdString());
+        ASSERT_EQ("ok",
+                  sim.Command(QStringLiteral("set %1 %2").arg(kStart).arg(QString::fromLatin1(hex.toHex())))
+                      .toStdString());
     }
     void Region(int start, int end) {
         prog.Cur().StartAdr = start;
         prog.Cur().EndAdr = end;
     }
-    std::vector<std::uint8_t> Controller(int from, int to, int station = 0) { return sim.Dump(from, to, false, station); }
+    std::vector<std::uint8_t> Controller(int from, int to, int station = 0) {
+        return sim.Dump(from, to, false, station);
+    }
     std::vector<std::uint8_t> Expected(int from, int to) {
         std::vector<std::uint8_t> out;
         for (int a = from; a < to; ++a) out.push_back(Pattern(a));
@@ -140,7 +145,9 @@ struct FaultRow {
     std::size_t requests;
 };
 
-void PrintTo(const FaultRow& row, std::ostream* os) { *os << row.fault; }
+void PrintTo(const FaultRow& row, std::ostream* os) {
+    *os << row.fault;
+}
 
 class ModbusSimFaultTest : public ModbusSimTest, public ::testing::WithParamInterface<FaultRow> {};
 
@@ -218,7 +225,9 @@ struct FixRow {
     bool done;
 };
 
-void PrintTo(const FixRow& row, std::ostream* os) { *os << "fix-polls " << row.polls; }
+void PrintTo(const FixRow& row, std::ostream* os) {
+    *os << "fix-polls " << row.polls;
+}
 
 class ModbusSimFixTest : public ModbusSimTest, public ::testing::WithParamInterface<FixRow> {};
 
@@ -236,16 +245,17 @@ TEST_P(ModbusSimFixTest, CommandPauseAndPolls) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Polls, ModbusSimFixTest,
-                         ::testing::Values(FixRow{"0", 51, 2, true},        // done at the first poll
-                                           FixRow{"50", 51, 52, true},      // done at the last poll
-                                           FixRow{"never", 5, 6, false}),   // never: message 4
+                         ::testing::Values(FixRow{"0", 51, 2, true},       // done at the first poll
+                                           FixRow{"50", 51, 52, true},     // done at the last poll
+                                           FixRow{"never", 5, 6, false}),  // never: message 4
                          [](const ::testing::TestParamInfo<FixRow>& info) {
                              return std::string(info.param.done ? "DoneAfter" : "Never") + "_" +
                                     std::to_string(info.param.requests - 1) + "_polls";
                          });
 
 TEST_F(ModbusSimTest, MultiStationStepWritesTheSelectedStationThenFixes) {
-    Start({QStringLiteral("--stations"), QStringLiteral("1,2"), QStringLiteral("--fix-polls"), QStringLiteral("0")});
+    Start({QStringLiteral("--stations"), QStringLiteral("1,2"), QStringLiteral("--fix-polls"),
+           QStringLiteral("0")});
     Region(kStart, kStart + 120);
     prog.Cur().STNO = 2;
     prog.xfer.FixAfterMulti = true;
