@@ -160,7 +160,9 @@ TEST_P(ModbusSimFaultTest, UploadOfOneBlock) {
     EXPECT_EQ(row.succeeds, engine.UpL());
     EXPECT_EQ(row.err, prog.xfer.LastErr);
     EXPECT_EQ(row.requests, port.written.size());
-    if (row.succeeds) EXPECT_EQ(Expected(kStart, kStart + 120), Cells(prog, 120));
+    if (row.succeeds) {
+        EXPECT_EQ(Expected(kStart, kStart + 120), Cells(prog, 120));
+    }
     EXPECT_TRUE(prompts.AllConsumed());
     EXPECT_FALSE(port.IsOpen());
 }
