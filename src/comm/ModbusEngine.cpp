@@ -25,7 +25,7 @@ ModbusEngine::ModbusEngine(Program& prog, SerialPort& port, Clock& clock, Prompt
                            ModbusFixTiming fix)
     : prog_(prog), port_(port), clock_(clock), prompter_(prompter), fix_(fix) {}
 
-CommErr ModbusEngine::ModTrans(std::span<const std::uint8_t> frame, std::size_t rxLen) {
+CommErr ModbusEngine::ModTrans(std::span<const std::uint8_t> frame, std::size_t rxLen, int byteCount) {
     const Bytes tx = WithCrc(frame);
     CommErr err = CommErr::NoReply;
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
@@ -43,6 +43,7 @@ CommErr ModbusEngine::ModTrans(std::span<const std::uint8_t> frame, std::size_t 
             }
             rx_ = port_.ReadAll();
             err = ClassifyReply(rx_, rxLen);
+            if (err == CommErr::Ok && byteCount >= 0 && rx_[2] != byteCount) err = CommErr::WrongLength;
         } else {
             // A port that failed under us counts as an attempt without a reply.
             err = CommErr::NoReply;
@@ -175,9 +176,10 @@ ModbusEngine::Stop ModbusEngine::ReadRegion(Store store) {
     while (adr < st.EndAdr) {
         // Whole words only: an odd tail asks for 0 words, which no reply can satisfy.
         const int words = adr + 2 * kMaxBlockWords <= st.EndAdr ? kMaxBlockWords : (st.EndAdr - adr) / 2;
+        // The reply's own byte count must agree with the words asked, or it would steer the copy.
         if (ModTrans(
                 BlockReadRequest(station, static_cast<std::uint16_t>(adr), static_cast<std::uint8_t>(words)),
-                BlockReadReplyLen(words)) != CommErr::Ok) {
+                BlockReadReplyLen(words), 2 * words) != CommErr::Ok) {
             return Stop::CommError;
         }
         const auto data = BlockReadData(rx_, words);

@@ -46,9 +46,10 @@ public:
     void ModMultiDwnOne();
 
     // One exchange with up to three attempts on the open port. `frame` comes without its CRC;
-    // `rxLen` is the expected reply length with it. The result is also left in xfer.LastErr, the
-    // bytes read in the last attempt in RxBuf().
-    CommErr ModTrans(std::span<const std::uint8_t> frame, std::size_t rxLen);
+    // `rxLen` is the expected reply length with it; a `byteCount` of 0 or more is what reply byte 2
+    // must hold, else the reply counts as one of wrong length. The result is also left in
+    // xfer.LastErr, the bytes read in the last attempt in RxBuf().
+    CommErr ModTrans(std::span<const std::uint8_t> frame, std::size_t rxLen, int byteCount = -1);
     // Opens the port, runs ModTrans, closes the port. True (and XferOK) exactly on CommErr 0.
     bool ModTransOnce(std::span<const std::uint8_t> frame, std::size_t rxLen);
 

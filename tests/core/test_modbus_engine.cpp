@@ -391,22 +391,35 @@ TEST_F(ModbusEngineTest, OddRegionFailsAtItsZeroWordTail) {
 
 TEST_F(ModbusEngineTest, BlockReadWithALyingByteCountIsAWrongLengthReply) {
     Region(0, 240);
-    for (std::uint8_t count : {0x00, 0x77, 0x79, 0xff}) {
-        SCOPED_TRACE(int(count));
-        ctl.fault = [this, count](const Bytes& req, int n) -> std::optional<Reply> {
-            if (n % 2 == 0) return std::nullopt;  // every second block lies about its count
-            Reply r = *ctl.Answer(req);
-            r.bytes[2] = count;
-            r.bytes = WithCrc(Bytes(r.bytes.begin(), r.bytes.end() - 2));
-            return r;
-        };
+    int lies = 0;  // replies from the second request on that lie about their count
+    std::uint8_t count = 0;
+    ctl.fault = [this, &lies, &count](const Bytes& req, int n) -> std::optional<Reply> {
+        if (n == 0 || n > lies) return std::nullopt;
+        Reply r = *ctl.Answer(req);
+        r.bytes[2] = count;
+        r.bytes = WithCrc(Bytes(r.bytes.begin(), r.bytes.end() - 2));
+        return r;
+    };
+    for (std::uint8_t c : {0x00, 0x77, 0x79, 0xff}) {
+        SCOPED_TRACE(int(c));
+        count = c;
+        lies = 100;
         ctl.requests = 0;
+        port.written.clear();
         prompts.Expect(Msg(msg::kCommError), Answer::Ok);
         EXPECT_FALSE(engine.UpL());
         EXPECT_EQ(CommErr::WrongLength, prog.xfer.LastErr);
+        EXPECT_EQ(1u + 3u, port.written.size());  // retried like any reply of wrong length
         EXPECT_EQ(ctl.mem[119], prog.image.EpDat[119].Dat);
         EXPECT_EQ(0, prog.image.EpDat[120].Dat);
         ExpectPortClosedAfterEveryOpen();
+
+        lies = 1;
+        ctl.requests = 0;
+        port.written.clear();
+        EXPECT_TRUE(engine.UpL());
+        EXPECT_EQ(3u, port.written.size());
+        EXPECT_EQ(ctl.mem[239], prog.image.EpDat[239].Dat);
     }
 }
 
