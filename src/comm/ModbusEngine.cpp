@@ -1,0 +1,227 @@
+#include "comm/ModbusEngine.h"
+
+#include <algorithm>
+
+#include "app/Messages.h"
+#include "comm/ModbusFrames.h"
+#include "comm/Waits.h"
+
+namespace vq {
+namespace {
+
+constexpr std::size_t kSettleLimit = 255;
+constexpr double kSettleStepSec = 0.03;
+constexpr double kRetryPauseSec = 0.3;
+constexpr int kAttempts = 3;
+
+// The first wait after sending, taken in single precision: 0.18 s for 8 bytes, 0.22 s for 12.
+double FirstWaitSec(std::size_t txLen) {
+    return static_cast<double>(static_cast<float>(txLen) / 100.0f + 0.1f);
+}
+
+}  // namespace
+
+ModbusEngine::ModbusEngine(Program& prog, SerialPort& port, Clock& clock, Prompter& prompter,
+                           ModbusFixTiming fix)
+    : prog_(prog), port_(port), clock_(clock), prompter_(prompter), fix_(fix) {}
+
+CommErr ModbusEngine::ModTrans(std::span<const std::uint8_t> frame, std::size_t rxLen, int byteCount) {
+    const Bytes tx = WithCrc(frame);
+    CommErr err = CommErr::NoReply;
+    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+        rx_.clear();
+        // A reply that came too late for an earlier attempt or request must not answer this one.
+        port_.DiscardInput();
+        if (port_.Write(tx)) {
+            WaitSec(clock_, FirstWaitSec(tx.size()));
+            std::size_t last = 0;
+            for (;;) {
+                const std::size_t c = port_.BytesWaiting();
+                if (c >= kSettleLimit || c == last) break;
+                last = c;
+                WaitSec(clock_, kSettleStepSec);
+            }
+            rx_ = port_.ReadAll();
+            err = ClassifyReply(rx_, rxLen);
+            if (err == CommErr::Ok && byteCount >= 0 && rx_[2] != byteCount) err = CommErr::WrongLength;
+        } else {
+            // A port that failed under us counts as an attempt without a reply.
+            err = CommErr::NoReply;
+        }
+        if (err == CommErr::Ok) break;
+        WaitSec(clock_, kRetryPauseSec);
+    }
+    prog_.xfer.LastErr = err;
+    return err;
+}
+
+bool ModbusEngine::ModTransOnce(std::span<const std::uint8_t> frame, std::size_t rxLen) {
+    bool ok = false;
+    if (OpenPort()) {
+        ok = ModTrans(frame, rxLen) == CommErr::Ok;
+    } else {
+        rx_.clear();
+        prog_.xfer.LastErr = CommErr::NoReply;
+    }
+    port_.Close();
+    prog_.xfer.XferOK = ok;
+    return ok;
+}
+
+std::string ModbusEngine::ModReadModel() {
+    if (ModTransOnce(ModelReadRequest(Station()), kModelReplyLen)) return ModelFromReply(rx_);
+    if (!prog_.settings.Quiet && !prog_.xfer.ReqMulti) Message(msg::kCommError);
+    return {};
+}
+
+bool ModbusEngine::ModUpL() {
+    prog_.image.Clear();
+    Stop stop = Stop::CommError;
+    if (RegionFits() && OpenPort()) {
+        MemoryImage& image = prog_.image;
+        stop = ReadRegion([&image](int cell, std::uint8_t b) { image.EpDat[cell].Dat = b; });
+    }
+    port_.Close();
+    prog_.xfer.XferOK = stop == Stop::None;
+    if (stop == Stop::CommError) Message(msg::kCommError);
+    if (stop == Stop::Break) Message(msg::kStopped);
+    return stop == Stop::None;
+}
+
+int ModbusEngine::ModDwnL(bool showMsg) {
+    Stop stop = Stop::CommError;
+    if (RegionFits() && OpenPort()) {
+        MemoryImage& image = prog_.image;
+        // Packed bytes stay and lose their mark; every other byte becomes the controller's own, so
+        // the whole-region write gives back what no parameter covers.
+        stop = ReadRegion([&image](int cell, std::uint8_t b) {
+            EpDatRec& rec = image.EpDat[cell];
+            if (rec.Chg) {
+                rec.Chg = false;
+            } else {
+                rec.Dat = b;
+            }
+        });
+        if (stop == Stop::None) stop = WriteRegion();
+    }
+    port_.Close();
+    prog_.xfer.XferOK = stop == Stop::None;
+    if (showMsg && stop == Stop::CommError) Message(msg::kCommError);
+    if (showMsg && stop == Stop::Break) Message(msg::kStopped);
+    switch (stop) {
+        case Stop::None:
+            return 0;
+        case Stop::CommError:
+            return 1;
+        case Stop::Break:
+            break;
+    }
+    return 2;
+}
+
+void ModbusEngine::ModFix() {
+    const std::uint8_t station = Station();
+    bool failed = !OpenPort() || ModTrans(FixCommandRequest(station), kFixCommandReplyLen) != CommErr::Ok;
+    bool done = false;
+    if (!failed) {
+        port_.Close();
+        WaitSec(clock_, fix_.pauseSec);
+        failed = !OpenPort();
+        for (int poll = 1; !failed && !done && poll <= fix_.polls; ++poll) {
+            failed = ModTrans(FixPollRequest(station), kFixPollReplyLen) != CommErr::Ok;
+            done = !failed && FixDone(rx_);
+        }
+    }
+    port_.Close();
+    if (failed) {
+        Message(msg::kCommError);
+    } else if (!done) {
+        Message(msg::kFixNotDone);
+    }
+}
+
+void ModbusEngine::ModMultiDwnOne() {
+    int result = ModDwnL(false);
+    if (result == 0 && prog_.xfer.FixAfterMulti) {
+        const bool sent =
+            OpenPort() && ModTrans(FixCommandRequest(Station()), kFixCommandReplyLen) == CommErr::Ok;
+        port_.Close();
+        if (!sent) result = 1;
+    }
+    prog_.xfer.Result = static_cast<MultiResult>(result);
+}
+
+bool ModbusEngine::RegionFits() const {
+    const StationRec& st = prog_.Cur();
+    if (st.EndAdr <= st.StartAdr) return true;
+    return st.StartAdr >= 0 && st.EndAdr <= 0x10000 &&
+           static_cast<std::int64_t>(st.EndAdr) - st.StartAdr <= kImageSize;
+}
+
+bool ModbusEngine::OpenPort() {
+    // Address 0 would be a broadcast that every controller on the line obeys.
+    const std::int16_t stno = prog_.Cur().STNO;
+    return stno >= 1 && stno <= kMaxStationNo && port_.Open();
+}
+
+std::uint8_t ModbusEngine::Station() const {
+    return static_cast<std::uint8_t>(prog_.Cur().STNO);
+}
+
+template <typename Store>
+ModbusEngine::Stop ModbusEngine::ReadRegion(Store store) {
+    const StationRec& st = prog_.Cur();
+    const std::uint8_t station = Station();
+    std::int32_t adr = st.StartAdr;
+    while (adr < st.EndAdr) {
+        // Whole words only: an odd tail asks for 0 words, which no reply can satisfy.
+        const int words = adr + 2 * kMaxBlockWords <= st.EndAdr ? kMaxBlockWords : (st.EndAdr - adr) / 2;
+        // The reply's own byte count must agree with the words asked, or it would steer the copy.
+        if (ModTrans(
+                BlockReadRequest(station, static_cast<std::uint16_t>(adr), static_cast<std::uint8_t>(words)),
+                BlockReadReplyLen(words), 2 * words) != CommErr::Ok) {
+            return Stop::CommError;
+        }
+        const auto data = BlockReadData(rx_, words);
+        if (!data || data->empty()) {
+            prog_.xfer.LastErr = CommErr::WrongLength;
+            return Stop::CommError;
+        }
+        for (std::uint8_t b : *data) {
+            store(adr - st.StartAdr, b);
+            ++adr;
+        }
+        if (BreakConfirmed()) return Stop::Break;
+    }
+    return Stop::None;
+}
+
+ModbusEngine::Stop ModbusEngine::WriteRegion() {
+    const StationRec& st = prog_.Cur();
+    const std::uint8_t station = Station();
+    std::int32_t adr = st.StartAdr;
+    while (adr < st.EndAdr) {
+        const int n = std::min(kMaxBlockWriteBytes, st.EndAdr - adr);
+        const auto first = prog_.image.EpDat.begin() + (adr - st.StartAdr);
+        Bytes data;
+        data.reserve(static_cast<std::size_t>(n));
+        std::transform(first, first + n, std::back_inserter(data), [](const EpDatRec& r) { return r.Dat; });
+        if (ModTrans(BlockWriteRequest(station, static_cast<std::uint16_t>(adr), data),
+                     kBlockWriteReplyLen) != CommErr::Ok) {
+            return Stop::CommError;
+        }
+        adr += n;
+        if (BreakConfirmed()) return Stop::Break;
+    }
+    return Stop::None;
+}
+
+bool ModbusEngine::BreakConfirmed() {
+    return ChkBreak(prog_, prompter_, prog_.Msg(msg::kBreakQuestion));
+}
+
+void ModbusEngine::Message(int index) {
+    ShowMsg(prompter_, prog_, index);
+}
+
+}  // namespace vq

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "app/Program.h"
+#include "comm/ProtocolEngine.h"
+#include "platform/Clock.h"
+#include "platform/Prompter.h"
+#include "platform/SerialPort.h"
+
+namespace vq {
+
+// The FIX pause and poll count. Only tests that run over a real line in real time shorten them.
+struct ModbusFixTiming {
+    double pauseSec = 6.0;
+    int polls = 51;
+};
+
+// The MODBUS RTU engine: model read, upload and download of the parameter region with function 18,
+// the FIX (store) and one station of a multi-station download, all on the current station. Every
+// operation opens the port at its start and leaves it closed, on failure too.
+class ModbusEngine final : public ProtocolEngine {
+public:
+    ModbusEngine(Program& prog, SerialPort& port, Clock& clock, Prompter& prompter,
+                 ModbusFixTiming fix = ModbusFixTiming{});
+
+    std::string ReadModel() override { return ModReadModel(); }
+    bool UpL() override { return ModUpL(); }
+    int DwnL(bool showMsg) override { return ModDwnL(showMsg); }
+    void Fix() override { ModFix(); }
+    void MultiDwnOne() override { ModMultiDwnOne(); }
+
+    // The model code (4 characters), "" on failure with message 2 unless Quiet or ReqMulti is set.
+    std::string ModReadModel();
+    // Reads [StartAdr, EndAdr) into the cleared image; sets XferOK. Message 2 or 42 on failure.
+    bool ModUpL();
+    // Read-back of the region (unpacked bytes from the controller), then a write of the whole region.
+    // 0 done, 1 communication error, 2 stopped; messages 2 and 42 only when showMsg.
+    int ModDwnL(bool showMsg);
+    // FIX command, the pause with the port closed, then polls until done. Message 2 or 4 on failure.
+    void ModFix();
+    // ModDwnL without messages, then the FIX command alone when FixAfterMulti; sets the multi result.
+    void ModMultiDwnOne();
+
+    // One exchange with up to three attempts on the open port. `frame` comes without its CRC;
+    // `rxLen` is the expected reply length with it; a `byteCount` of 0 or more is what reply byte 2
+    // must hold, else the reply counts as one of wrong length. The result is also left in
+    // xfer.LastErr, the bytes read in the last attempt in RxBuf().
+    CommErr ModTrans(std::span<const std::uint8_t> frame, std::size_t rxLen, int byteCount = -1);
+    // Opens the port, runs ModTrans, closes the port. True (and XferOK) exactly on CommErr 0.
+    bool ModTransOnce(std::span<const std::uint8_t> frame, std::size_t rxLen);
+
+    [[nodiscard]] const Bytes& RxBuf() const { return rx_; }
+
+private:
+    enum class Stop { None, CommError, Break };
+
+    // The region of the current station when it lies within the image and 16-bit addresses; an empty
+    // region (EndAdr <= StartAdr) fits.
+    [[nodiscard]] bool RegionFits() const;
+    [[nodiscard]] std::uint8_t Station() const;
+    // Opens the port for the current station; false (a communication error) also when its address
+    // is not 1 to 255.
+    [[nodiscard]] bool OpenPort();
+    // Reads the region block by block; each byte goes to `store`(cell, byte).
+    template <typename Store>
+    Stop ReadRegion(Store store);
+    Stop WriteRegion();
+    [[nodiscard]] bool BreakConfirmed();
+    void Message(int index);
+
+    Program& prog_;
+    SerialPort& port_;
+    Clock& clock_;
+    Prompter& prompter_;
+    ModbusFixTiming fix_;
+    Bytes rx_;
+};
+
+}  // namespace vq
