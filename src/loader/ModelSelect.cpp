@@ -1,5 +1,6 @@
 #include "loader/ModelSelect.h"
 
+#include "comm/ProtocolTick.h"
 #include "loader/DefLoader.h"
 #include "loader/DefinitionFile.h"
 
@@ -19,8 +20,7 @@ bool IsModelM512(std::string_view model) {
 int ReadModelCode(Program& prog, Clock& clock, MainWindowHandle& mainWindow) {
     mainWindow.SetMainEnabled(false);
     prog.settings.Quiet = true;
-    prog.xfer.ReqModel = true;
-    while (prog.xfer.ReqModel) clock.WaitForEvents();
+    RequestAndWait(prog, clock, &Transfer::ReqModel);
     prog.settings.Quiet = false;
     mainWindow.SetMainEnabled(true);
     return 0;

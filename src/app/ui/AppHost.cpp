@@ -6,6 +6,10 @@
 
 #include "app/ui/MainWindow.h"
 #include "app/ui/StartDialog.h"
+#include "comm/AdjEngine.h"
+#include "comm/ModbusEngine.h"
+#include "comm/ProtocolTick.h"
+#include "comm/ui/ProgressDialog.h"
 #include "platform/qt/Platform.h"
 #include "platform/qt/ShellWait.h"
 
@@ -77,6 +81,14 @@ void AppHost::LoadMainWindow() {
 }
 
 void AppHost::StartProtocolTimer(bool modbus) {
+    progress_ = std::make_unique<ProgressDialog>(prog_);
+    if (modbus) {
+        engine_ = std::make_unique<ModbusEngine>(prog_, port_, clock_, prompter_);
+    } else {
+        engine_ = std::make_unique<AdjEngine>(prog_, port_, clock_, prompter_);
+    }
+    mainForm_->SetTickHandlers([this] { ModTimerProc(prog_, *engine_, *progress_); },
+                               [this] { AdjTimerProc(prog_, *engine_, *progress_); });
     mainForm_->StartProtocolTimer(modbus);
 }
 

@@ -13,6 +13,8 @@ namespace platform {
 class SingleInstance;
 }
 class MainWindow;
+class ProgressDialog;
+class ProtocolEngine;
 class StartDialog;
 
 // Where the host looks; empty means the real place. Tests point them at folders of their own.
@@ -48,6 +50,7 @@ public:
     [[nodiscard]] StartDialog* TypeDialog() const { return typeDialog_.get(); }
     [[nodiscard]] StartDialog* ProtocolDialog() const { return protocolDialog_.get(); }
     [[nodiscard]] MainWindow* MainForm() const { return mainForm_.get(); }
+    [[nodiscard]] ProgressDialog* Progress() const { return progress_.get(); }
 
     // Runs the window events until the main window has been unloaded; the exit code.
     int Run();
@@ -62,6 +65,8 @@ private:
     std::unique_ptr<StartDialog> typeDialog_;
     std::unique_ptr<StartDialog> protocolDialog_;
     std::unique_ptr<MainWindow> mainForm_;
+    std::unique_ptr<ProgressDialog> progress_;
+    std::unique_ptr<ProtocolEngine> engine_;  // the chosen protocol's; only its timer runs
 };
 
 }  // namespace vq
