@@ -14,6 +14,7 @@
 #include <QToolButton>
 
 #include "app/Messages.h"
+#include "comm/ProtocolTick.h"
 #include "app/ui/SerialMenu.h"
 #include "platform/qt/Platform.h"
 
@@ -330,7 +331,7 @@ void MainWindow::Unload() {
 bool MainWindow::MDIForm_QueryUnload(bool fromUser) {
     if (fromUser && ShowMsg(prompter_, prog_, msg::kQuit, Buttons::YesNo) != Answer::Yes) return true;
     // A running tick, or an operation still waiting for one, would be cut off mid-exchange.
-    if (prog_.xfer.TimerBusy || prog_.xfer.AnyRequest()) return true;
+    if (CloseMustWait(prog_.xfer)) return true;
     modTimer_.stop();
     adjTimer_.stop();
     return false;
