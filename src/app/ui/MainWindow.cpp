@@ -14,8 +14,8 @@
 #include <QToolButton>
 
 #include "app/Messages.h"
-#include "comm/ProtocolTick.h"
 #include "app/ui/SerialMenu.h"
+#include "comm/ProtocolTick.h"
 #include "platform/qt/Platform.h"
 
 namespace vq {
