@@ -4,26 +4,12 @@
 #include <chrono>
 #include <cstdio>
 
+#include "BenchSupport.h"
 #include "SimProcess.h"
 #include "app/Messages.h"
 #include "comm/AdjEngine.h"
-#include "platform/Prompter.h"
 #include "platform/qt/QtClock.h"
 #include "platform/qt/QtSerialPort.h"
-
-namespace {
-
-// Any box would mean the upload failed; the bench reports that rather than waiting for a click.
-class CountingPrompter final : public vq::Prompter {
-public:
-    vq::Answer Ask(const vq::Prompt&) override {
-        ++shown;
-        return vq::Answer::Ok;
-    }
-    int shown = 0;
-};
-
-}  // namespace
 
 void BenchOwnUpload() {
     vq::test::SimProcess sim;
@@ -39,7 +25,7 @@ void BenchOwnUpload() {
     vq::QtSerialPort port;
     port.SetCommPort(1);
     vq::QtClock clock;
-    CountingPrompter prompter;
+    vq::bench::CountingPrompter prompter;
     vq::AdjEngine engine(prog, port, clock, prompter);
 
     const auto t0 = std::chrono::steady_clock::now();
