@@ -241,6 +241,26 @@ INSTANTIATE_TEST_SUITE_P(
                       CloseCase{"FileEndRefusedWhileRequestWaits", false, std::nullopt, false, true, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// An operation that waits for a transfer disables the window: its close box then asks nothing and
+// closes nothing; enabled again, the close asks message 33 as usual.
+TEST_F(MainWindowTest, CloseBoxOutOfReachWhileDisabled) {
+    int unloaded = 0;
+    QObject::connect(main.get(), &MainWindow::Unloaded, [&] { ++unloaded; });
+    main->SetMainEnabled(false);
+    main->close();
+    EXPECT_TRUE(prompts.shown.empty());
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_TRUE(main->MODTimer().isActive());
+    EXPECT_EQ(unloaded, 0);
+
+    main->SetMainEnabled(true);
+    prompts.Expect(prog.Msg(msg::kQuit), Answer::Yes);
+    main->close();
+    EXPECT_TRUE(prompts.AllConsumed());
+    EXPECT_EQ(unloaded, 1);
+    EXPECT_FALSE(main->MODTimer().isActive());
+}
+
 // The serial menu: a sequence of choices -> port, settings text, one check per group.
 struct ComCase {
     const char* name;

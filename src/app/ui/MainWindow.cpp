@@ -338,6 +338,12 @@ bool MainWindow::MDIForm_QueryUnload(bool fromUser) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    // While an operation has disabled the window its close box is out of reach, as its menus are;
+    // the window system still delivers the close, so it is dropped here unasked.
+    if (!unloadByCode_ && !isEnabled()) {
+        event->ignore();
+        return;
+    }
     if (MDIForm_QueryUnload(!unloadByCode_)) {
         event->ignore();
         return;
