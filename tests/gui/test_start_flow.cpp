@@ -102,7 +102,13 @@ TEST_P(StartFlow, AnswersGiveTheOutcome) {
     clock.onEvents = [&] {
         QCoreApplication::processEvents();
         if (!steps.empty() && Perform(host, steps.front())) steps.pop_front();
-        ASSERT_LT(clock.waits, 100000) << "the start sequence never went on";
+        if (clock.waits >= 100000) {
+            // Ends the waits, else a stuck sequence would hang the test instead of failing it.
+            ADD_FAILURE() << "the start sequence never went on";
+            prog.settings.EndFlag = true;
+            prog.settings.WaitTypeSel = false;
+            prog.settings.WaitProtSel = false;
+        }
     };
 
     EXPECT_EQ(Main(prog, host, prompts, clock), c.outcome);
