@@ -265,6 +265,18 @@ TEST_F(Vqmm512File, EditorsHaveTheirKindOfType) {
     }
 }
 
+// A MODBUS download leaves STNO, :COM, :SCC and COM1 unwritten but writes the protocol choice, and
+// the multi-station download writes it from the defaults of stations never uploaded: those
+// defaults must keep the controller on the line it is being written over, and writable.
+TEST_F(Vqmm512File, CommunicationDefaultsKeepAModbusLine) {
+    ASSERT_TRUE(result_->ok());
+    const ParaRec* protocol = ByCode("PCOL");
+    const ParaRec* access = ByCode(":SCC");
+    ASSERT_TRUE(protocol && access);
+    EXPECT_EQ(1, protocol->DefValue) << "MODBUS";
+    EXPECT_EQ(1, access->DefValue) << "read and write";
+}
+
 TEST_F(Vqmm512File, TransferredBytesDoNotCollide) {
     ASSERT_TRUE(result_->ok());
     const ParaRec* pilc = ByName("PILC_CODE+0");
