@@ -70,12 +70,17 @@ DefReadResult ParseDefinition(std::string_view text) {
 
 DefReadResult ReadDefinitionFile(const std::filesystem::path& path) {
     std::error_code ec;
-    std::ifstream f;
     // A folder of that name is no definition file either.
-    if (std::filesystem::is_regular_file(path, ec)) f.open(path, std::ios::binary);
-    if (!f.is_open()) {
+    if (!std::filesystem::is_regular_file(path, ec)) {
         DefReadResult r;
         r.failure = {DefError::NotFound, 0, 0, "file not found"};
+        return r;
+    }
+    // A file that is there but cannot be opened (no permission, locked) is not a missing one.
+    std::ifstream f(path, std::ios::binary);
+    if (!f.is_open()) {
+        DefReadResult r;
+        r.failure = {DefError::Bad, 0, 0, "file cannot be opened"};
         return r;
     }
     const std::string text{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};

@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 namespace vq {
 
@@ -23,6 +25,9 @@ void QtClock::WaitUntil(double deadline) {
     QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     timer.start(static_cast<int>(std::ceil(remaining * 1000.0)));
     loop.exec();
+    // Once the application is quitting a nested loop returns at once; sleep instead of letting the
+    // caller's wait loop spin until its deadline.
+    if (timer.isActive()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
 void QtClock::WaitForEvents() { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); }
