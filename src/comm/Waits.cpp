@@ -1,8 +1,9 @@
 #include "comm/Waits.h"
 
+#include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <optional>
 
 #include "app/Messages.h"
@@ -25,7 +26,17 @@ std::optional<double> ParseNumber(const std::string& text) {
         while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, ++digits;
     }
     if (digits == 0 || i != s.size()) return std::nullopt;
-    return std::strtod(s.c_str(), nullptr);
+    // "." is the decimal point whatever the C locale says; the window toolkit sets that locale from
+    // the user's environment, where it may well be ",".
+    const char* first = s.data() + (s[0] == '+' || s[0] == '-' ? 1 : 0);
+    const char* last = s.data() + s.size();
+    double value = 0;
+    if (std::from_chars(first, last, value).ec == std::errc::result_out_of_range) {
+        // Beyond a double: huge when a digit before the point is not 0, else too small to be other than 0.
+        const char* point = std::find(first, last, '.');
+        value = std::find_if(first, point, [](char c) { return c != '0'; }) != point ? HUGE_VAL : 0.0;
+    }
+    return s[0] == '-' ? -value : value;
 }
 
 }  // namespace

@@ -200,6 +200,27 @@ TEST_F(ModbusEngineTest, LateReplyIsDiscardedBeforeTheNextAttempt) {
     EXPECT_EQ(2, port.discards);
 }
 
+TEST_F(ModbusEngineTest, ReplyOvertakingALateOneIsTakenAndTheLateOneDroppedLater) {
+    // The first attempt's answer is on its way for 0.75 s: the second attempt's answer comes first
+    // and is read alone; the late bytes land afterwards and must not answer the next request.
+    ctl.fault = [this](const Bytes& req, int n) -> std::optional<Reply> {
+        if (n != 0) return std::nullopt;
+        ctl.model = "OLD!";
+        Reply late = *ctl.Answer(req);
+        ctl.model = "M512";
+        late.delay = 0.75;
+        return late;
+    };
+    ASSERT_TRUE(port.Open());
+    EXPECT_EQ(CommErr::Ok, engine.ModTrans(ModelReadRequest(1), kModelReplyLen));
+    EXPECT_EQ("M512", ModelFromReply(engine.RxBuf()));
+    EXPECT_EQ(2u, port.written.size());
+    clock.Advance(0.1);
+    EXPECT_EQ(CommErr::Ok, engine.ModTrans(ModelReadRequest(1), kModelReplyLen));
+    EXPECT_EQ("M512", ModelFromReply(engine.RxBuf()));
+    EXPECT_EQ(3u, port.written.size());
+}
+
 TEST_F(ModbusEngineTest, ReplyFromAnotherStationIsAccepted) {
     ctl.fault = [this](const Bytes& req, int) {
         Bytes other = req;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -166,15 +167,32 @@ TEST_F(TickTest, DownloadPacksTheImageBeforeTheEngineRuns) {
     st.Para[0].Adr = 102;
     st.Para[0].Type = 0;
     st.Para[0].Value = 0x1234;
-    st.Para[0].WrtFlag = true;
-    engine.during = [&] {
-        EXPECT_EQ(0x12, prog.image.EpDat[2].Dat);
-        EXPECT_TRUE(prog.image.EpDat[3].Chg);
-    };
-    prog.xfer.ReqMulti = true;
-    ModTick();
-    EXPECT_TRUE(view.steps.empty());  // the multi-station dialog shows its own progress
-    EXPECT_FALSE(st.Para[0].WrtFlag);
+    const struct {
+        const char* name;
+        bool Transfer::*flag;
+        bool modbus;
+        const char* call;
+    } cases[] = {{"own download", &Transfer::ReqDwnL, false, "dwnl(msg)"},
+                 {"MODBUS download", &Transfer::ReqDwnL, true, "dwnl(msg)"},
+                 {"multi-station step", &Transfer::ReqMulti, true, "multi"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prog.image.Clear();
+        engine.calls.clear();
+        st.Para[0].WrtFlag = true;
+        bool packed = false;
+        engine.during = [&] {
+            packed = prog.image.EpDat[2].Dat == 0x12 && prog.image.EpDat[3].Dat == 0x34 &&
+                     prog.image.EpDat[2].Chg && prog.image.EpDat[3].Chg;
+        };
+        prog.xfer.*c.flag = true;
+        c.modbus ? ModTick() : AdjTick();
+        EXPECT_EQ((std::vector<std::string>{c.call}), engine.calls);
+        EXPECT_TRUE(packed);
+        EXPECT_FALSE(st.Para[0].WrtFlag);
+    }
+    // Only the single download has the progress dialog; the multi-station dialog shows its own.
+    EXPECT_EQ(2, std::count(view.steps.begin(), view.steps.end(), "load"));
 }
 
 TEST_F(TickTest, ModelCodeIsPaddedOrCutToFourCharacters) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
+
 #include "FakeClock.h"
 #include "ScriptedPrompter.h"
 #include "app/Messages.h"
@@ -76,6 +78,11 @@ TEST(ChkStnoText, Table) {
         {"255.5", 255, 14},
         {"12345678901234567890", 255, 14},
         {"-12345678901234567890", 1, 14},
+        {"+7", 7, -1},
+        {"5.", 5, -1},
+        {".6", 1, -1},
+        {std::string(400, '9'), 255, 14},
+        {"0." + std::string(400, '0') + "1", 1, 14},
     };
     for (const Case& c : cases) {
         Program prog = WithMessages();
@@ -84,6 +91,31 @@ TEST(ChkStnoText, Table) {
         EXPECT_EQ(c.answer, ChkStnoText(prog, prompts, c.text)) << c.text;
         EXPECT_TRUE(prompts.AllConsumed()) << c.text;
     }
+}
+
+// The window toolkit takes the C locale from the user's environment; a number typed with "." must
+// read the same where "," is the decimal point.
+TEST(ChkStnoText, DecimalPointIsAlwaysThePoint) {
+    const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+    bool commaLocale = false;
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "de_DE", "German"}) {
+        if (std::setlocale(LC_NUMERIC, name) && *std::localeconv()->decimal_point == ',') {
+            commaLocale = true;
+            break;
+        }
+    }
+    if (!commaLocale) {
+        std::setlocale(LC_NUMERIC, saved.c_str());
+        GTEST_SKIP() << "no locale with a decimal comma installed";
+    }
+    Program prog = WithMessages();
+    test::ScriptedPrompter prompts{{"msg14", Answer::Ok}};
+    const std::int32_t a = ChkStnoText(prog, prompts, "3.5");
+    const std::int32_t b = ChkStnoText(prog, prompts, "255.5");
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    EXPECT_EQ(4, a);
+    EXPECT_EQ(255, b);
+    EXPECT_TRUE(prompts.AllConsumed());
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <deque>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,7 +46,12 @@ public:
         written.emplace_back(bytes.begin(), bytes.end());
         if (respond) {
             if (std::optional<Reply> r = respond(written.back())) {
-                for (std::uint8_t b : r->bytes) pending_.push_back({clock_.Now() + r->delay, b});
+                // Bytes arrive in the order of their time on the line: a prompt reply overtakes a
+                // late one still on its way.
+                const double at = clock_.Now() + r->delay;
+                auto pos = std::upper_bound(pending_.begin(), pending_.end(), at,
+                                            [](double t, const Pending& p) { return t < p.at; });
+                for (std::uint8_t b : r->bytes) pos = std::next(pending_.insert(pos, {at, b}));
             }
         }
         return true;
