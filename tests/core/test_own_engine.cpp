@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "EngineMessages.h"
 #include "FakeSerialPort.h"
 #include "ScriptedPrompter.h"
 #include "app/Messages.h"
@@ -68,11 +69,7 @@ std::ostream& operator<<(std::ostream& os, const Sent& s) {
 class OwnEngineTest : public ::testing::Test {
 protected:
     OwnEngineTest() : port(clock), engine(prog, port, clock, prompts) {
-        prog.settings.MsgTitle = "VQ Loader";
-        prog.MsgText[msg::kBreakQuestion] = "Stop?";
-        prog.MsgText[msg::kCommError] = "Communication error";
-        prog.MsgText[msg::kFixNotDone] = "FIX not completed";
-        prog.MsgText[msg::kStopped] = "Stopped";
+        test::SetEngineMessages(prog);
         StationRec& st = prog.Cur();
         st.StartAdr = 100;
         st.EndAdr = 120;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ScriptedPrompter.h"
+#include "EngineMessages.h"
 #include "SimProcess.h"
 #include "app/Messages.h"
 #include "comm/AdjEngine.h"
@@ -61,11 +62,7 @@ protected:
         qputenv("VQ_COM1", sim.Device().toLocal8Bit());
         ASSERT_EQ("ok", sim.Command(QStringLiteral("set %1 %2").arg(kStart).arg(Hex(memory))));
         port.SetCommPort(1);
-        prog.settings.MsgTitle = "VQ Loader";
-        prog.MsgText[msg::kBreakQuestion] = "Stop?";
-        prog.MsgText[msg::kCommError] = "Communication error";
-        prog.MsgText[msg::kFixNotDone] = "FIX not completed";
-        prog.MsgText[msg::kStopped] = "Stopped";
+        test::SetEngineMessages(prog);
         StationRec& st = prog.Cur();
         st.StartAdr = kStart;
         st.EndAdr = kEnd;
