@@ -33,31 +33,36 @@ std::string AppHost::CurrentFolder() {
         .toStdString();
 }
 
+namespace {
+
+void ShowInFront(StartDialog& dialog) {
+    dialog.show();
+    dialog.raise();
+    dialog.activateWindow();
+    dialog.repaint();
+}
+
+void CloseQuietly(std::unique_ptr<StartDialog>& dialog) {
+    if (dialog) dialog->CloseQuietly();
+    dialog.reset();
+}
+
+}  // namespace
+
 void AppHost::ShowTypeDialog() {
     typeDialog_ = std::make_unique<StartDialog>(StartDialog::Kind::ControllerType, prog_, prompter_);
     typeDialog_->SetOlderProgramRunner([this] { RunOlderProgram(); });
-    typeDialog_->show();
-    typeDialog_->raise();
-    typeDialog_->activateWindow();
+    ShowInFront(*typeDialog_);
 }
 
-void AppHost::CloseTypeDialog() {
-    if (typeDialog_) typeDialog_->CloseQuietly();
-    typeDialog_.reset();
-}
+void AppHost::CloseTypeDialog() { CloseQuietly(typeDialog_); }
 
 void AppHost::ShowProtocolDialog() {
     protocolDialog_ = std::make_unique<StartDialog>(StartDialog::Kind::Protocol, prog_, prompter_);
-    protocolDialog_->show();
-    protocolDialog_->raise();
-    protocolDialog_->activateWindow();
-    protocolDialog_->repaint();
+    ShowInFront(*protocolDialog_);
 }
 
-void AppHost::CloseProtocolDialog() {
-    if (protocolDialog_) protocolDialog_->CloseQuietly();
-    protocolDialog_.reset();
-}
+void AppHost::CloseProtocolDialog() { CloseQuietly(protocolDialog_); }
 
 QString AppHost::OlderProgramPath() const {
     return QDir(options_.programFolder).absoluteFilePath(QStringLiteral("Old_Loader/Nimbrel.exe"));
