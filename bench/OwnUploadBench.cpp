@@ -6,7 +6,7 @@
 
 #include "BenchSupport.h"
 #include "SimProcess.h"
-#include "app/Messages.h"
+#include "core/Messages.h"
 #include "comm/AdjEngine.h"
 #include "platform/qt/QtClock.h"
 #include "platform/qt/QtSerialPort.h"

@@ -1,6 +1,6 @@
 #include <QApplication>
 
-#include "app/Program.h"
+#include "core/Program.h"
 #include "app/StartSequence.h"
 #include "app/ui/AppHost.h"
 #include "platform/qt/QtClock.h"

@@ -1,6 +1,6 @@
 #include "comm/AdjEngine.h"
 
-#include "app/Messages.h"
+#include "core/Messages.h"
 #include "comm/Waits.h"
 #include "params/Lookups.h"
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "app/Program.h"
+#include "core/Program.h"
 #include "comm/OwnFrames.h"
 #include "comm/ProtocolEngine.h"
 #include "platform/Clock.h"

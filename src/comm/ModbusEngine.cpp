@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/Messages.h"
+#include "core/Messages.h"
 #include "comm/ModbusFrames.h"
 #include "comm/Waits.h"
 

@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "app/Program.h"
+#include "core/Program.h"
 #include "comm/ProtocolEngine.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"

@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "comm/Transfer.h"
+#include "core/Transfer.h"
 #include "platform/SerialPort.h"
 
 namespace vq {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "comm/Transfer.h"
+#include "core/Transfer.h"
 
 namespace vq {
 

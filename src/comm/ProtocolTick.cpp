@@ -1,6 +1,6 @@
 #include "comm/ProtocolTick.h"
 
-#include "comm/MemoryImage.h"
+#include "comm/DownloadImage.h"
 
 namespace vq {
 namespace {

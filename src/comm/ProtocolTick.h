@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Program.h"
+#include "core/Program.h"
 #include "comm/ProgressView.h"
 #include "comm/ProtocolEngine.h"
 #include "platform/Clock.h"

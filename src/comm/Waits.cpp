@@ -6,7 +6,7 @@
 #include <cmath>
 #include <optional>
 
-#include "app/Messages.h"
+#include "core/Messages.h"
 
 namespace vq {
 namespace {

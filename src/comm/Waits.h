@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/Program.h"
+#include "core/Program.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "app/Messages.h"
+#include "core/Messages.h"
 
 namespace vq {
 

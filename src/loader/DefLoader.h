@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/Program.h"
+#include "core/Program.h"
 #include "loader/DefinitionFile.h"
 #include "platform/Prompter.h"
 

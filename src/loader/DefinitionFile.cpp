@@ -3,7 +3,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "comm/Transfer.h"
+#include "core/MemoryImage.h"
 
 namespace vq {
 

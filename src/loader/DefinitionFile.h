@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "loader/ItemReader.h"
-#include "loader/StationTable.h"
+#include "core/StationTable.h"
 
 namespace vq {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "comm/MemoryImage.h"
+#include "comm/DownloadImage.h"
 #include "params/Lookups.h"
 
 namespace vq {

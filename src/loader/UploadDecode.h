@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/Program.h"
-#include "comm/Transfer.h"
-#include "loader/StationTable.h"
+#include "core/Program.h"
+#include "core/MemoryImage.h"
+#include "core/StationTable.h"
 
 namespace vq {
 

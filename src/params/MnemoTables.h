@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "loader/StationTable.h"
+#include "core/StationTable.h"
 
 namespace vq {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "loader/StationTable.h"
+#include "core/StationTable.h"
 
 namespace vq {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "loader/StationTable.h"
+#include "core/StationTable.h"
 
 namespace vq {
 

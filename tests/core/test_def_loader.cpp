@@ -6,9 +6,9 @@
 
 #include "FakeClock.h"
 #include "ScriptedPrompter.h"
-#include "app/MainWindowHandle.h"
-#include "app/Messages.h"
-#include "app/Program.h"
+#include "core/MainWindowHandle.h"
+#include "core/Messages.h"
+#include "core/Program.h"
 #include "loader/DefLoader.h"
 #include "loader/ModelSelect.h"
 

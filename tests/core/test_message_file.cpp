@@ -5,7 +5,7 @@
 #include <string>
 
 #include "ScriptedPrompter.h"
-#include "app/MessageFile.h"
+#include "core/MessageFile.h"
 #include "app/StartSequence.h"
 
 namespace vq {

@@ -9,8 +9,8 @@
 #include "FakeClock.h"
 #include "FakeSerialPort.h"
 #include "ScriptedPrompter.h"
-#include "app/Messages.h"
-#include "app/Program.h"
+#include "core/Messages.h"
+#include "core/Program.h"
 #include "comm/ModbusEngine.h"
 #include "comm/ModbusFrames.h"
 

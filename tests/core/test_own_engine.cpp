@@ -8,7 +8,7 @@
 #include "EngineMessages.h"
 #include "FakeSerialPort.h"
 #include "ScriptedPrompter.h"
-#include "app/Messages.h"
+#include "core/Messages.h"
 #include "comm/AdjEngine.h"
 #include "comm/OwnFrames.h"
 

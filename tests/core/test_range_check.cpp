@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "loader/StationTable.h"
+#include "core/StationTable.h"
 #include "params/RangeCheck.h"
 
 namespace vq {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "loader/StationTable.h"
+#include "core/StationTable.h"
 #include "params/Lookups.h"
 
 namespace vq {

@@ -2,8 +2,9 @@
 
 #include <string>
 
-#include "comm/Transfer.h"
-#include "loader/StationTable.h"
+#include "core/MemoryImage.h"
+#include "core/Transfer.h"
+#include "core/StationTable.h"
 #include "loader/UploadDecode.h"
 
 namespace vq {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "loader/StationTable.h"
+#include "core/StationTable.h"
 #include "params/ValueCoding.h"
 
 namespace vq {

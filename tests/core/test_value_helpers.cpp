@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "loader/StationTable.h"
+#include "core/StationTable.h"
 #include "params/NumberText.h"
 #include "params/NumericHelpers.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "comm/MemoryImage.h"
+#include "comm/DownloadImage.h"
 #include "loader/DefLoader.h"
 #include "loader/DefinitionFile.h"
 #include "loader/UploadDecode.h"

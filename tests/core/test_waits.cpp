@@ -4,7 +4,7 @@
 
 #include "FakeClock.h"
 #include "ScriptedPrompter.h"
-#include "app/Messages.h"
+#include "core/Messages.h"
 #include "comm/Waits.h"
 
 namespace vq {

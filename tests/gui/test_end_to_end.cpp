@@ -10,7 +10,7 @@
 #include "app/ui/AppHost.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/StartDialog.h"
-#include "comm/MemoryImage.h"
+#include "comm/DownloadImage.h"
 #include "comm/ProtocolTick.h"
 #include "comm/ui/ProgressDialog.h"
 #include "loader/ModelSelect.h"

@@ -15,7 +15,7 @@
 #include "FakeClock.h"
 #include "FakeSerialPort.h"
 #include "ScriptedPrompter.h"
-#include "app/Messages.h"
+#include "core/Messages.h"
 #include "app/StartSequence.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/SerialMenu.h"

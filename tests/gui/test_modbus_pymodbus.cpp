@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "ScriptedPrompter.h"
-#include "app/Messages.h"
-#include "app/Program.h"
+#include "core/Messages.h"
+#include "core/Program.h"
 #include "comm/ModbusEngine.h"
 #include "comm/ModbusFrames.h"
 #include "platform/qt/QtClock.h"

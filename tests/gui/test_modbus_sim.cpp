@@ -6,8 +6,8 @@
 
 #include "ScriptedPrompter.h"
 #include "SimProcess.h"
-#include "app/Messages.h"
-#include "app/Program.h"
+#include "core/Messages.h"
+#include "core/Program.h"
 #include "comm/ModbusEngine.h"
 #include "comm/ModbusFrames.h"
 #include "platform/qt/QtClock.h"

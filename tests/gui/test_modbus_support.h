@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "RecordingPort.h"
-#include "app/Program.h"
+#include "core/Program.h"
 
 namespace vq::test {
 

@@ -4,7 +4,7 @@
 
 #include "ScriptedPrompter.h"
 #include "SimProcess.h"
-#include "app/MainWindowHandle.h"
+#include "core/MainWindowHandle.h"
 #include "comm/AdjEngine.h"
 #include "comm/ModbusEngine.h"
 #include "comm/ProtocolTick.h"

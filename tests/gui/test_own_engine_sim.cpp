@@ -8,7 +8,7 @@
 #include "ScriptedPrompter.h"
 #include "EngineMessages.h"
 #include "SimProcess.h"
-#include "app/Messages.h"
+#include "core/Messages.h"
 #include "comm/AdjEngine.h"
 #include "platform/qt/QtClock.h"
 #include "platform/qt/QtSerialPort.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/Messages.h"
-#include "app/Program.h"
+#include "core/Messages.h"
+#include "core/Program.h"
 
 namespace vq::test {
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "SimController.h"
-#include "comm/MemoryImage.h"
+#include "comm/DownloadImage.h"
 #include "loader/DefinitionFile.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "app/Messages.h"
+#include "core/Messages.h"
 #include "app/ui/SerialMenu.h"
 #include "comm/ProtocolTick.h"
 #include "platform/qt/Platform.h"

@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/MainWindowHandle.h"
-#include "app/Program.h"
+#include "core/MainWindowHandle.h"
+#include "core/Program.h"
 #include "app/ui/ChildKind.h"
 #include "platform/Prompter.h"
 #include "platform/SerialPort.h"

@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-#include "app/Program.h"
+#include "core/Program.h"
 #include "platform/SerialPort.h"
 
 class QAction;

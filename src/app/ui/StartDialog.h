@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <functional>
 
-#include "app/Program.h"
+#include "core/Program.h"
 #include "platform/Prompter.h"
 
 class QLabel;

@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <functional>
 
-#include "app/Program.h"
+#include "core/Program.h"
 #include "comm/ProgressView.h"
 
 class QLabel;

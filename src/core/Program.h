@@ -4,9 +4,10 @@
 #include <cstdint>
 #include <string>
 
-#include "app/MessageFile.h"
-#include "comm/Transfer.h"
-#include "loader/StationTable.h"
+#include "core/MessageFile.h"
+#include "core/MemoryImage.h"
+#include "core/Transfer.h"
+#include "core/StationTable.h"
 
 namespace vq {
 

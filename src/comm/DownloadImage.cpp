@@ -1,4 +1,4 @@
-#include "comm/MemoryImage.h"
+#include "comm/DownloadImage.h"
 
 
 namespace vq {

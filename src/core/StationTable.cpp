@@ -1,4 +1,4 @@
-#include "loader/StationTable.h"
+#include "core/StationTable.h"
 
 namespace vq {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "loader/FixedText.h"
+#include "core/FixedText.h"
 
 namespace vq {
 

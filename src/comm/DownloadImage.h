@@ -1,7 +1,7 @@
 #pragma once
 
-#include "comm/Transfer.h"
-#include "loader/StationTable.h"
+#include "core/MemoryImage.h"
+#include "core/StationTable.h"
 
 namespace vq {
 

@@ -1,4 +1,4 @@
-#include "app/MessageFile.h"
+#include "core/MessageFile.h"
 
 #include <cstdint>
 
