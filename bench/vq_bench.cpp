@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "FormOpenBench.h"
 #include "ModbusUploadBench.h"
 #include "OwnUploadBench.h"
 #include "WaitBench.h"
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     BenchWait();
+    BenchFormOpen();
     BenchModbusUpload();
     BenchOwnUpload();
     return 0;

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QLabel>
+#include <QLayout>
 #include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -13,9 +14,10 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "core/Messages.h"
 #include "app/ui/SerialMenu.h"
 #include "comm/ProtocolTick.h"
+#include "core/Messages.h"
+#include "params/ui/ParamForm.h"
 #include "platform/qt/Platform.h"
 
 namespace vq {
@@ -251,10 +253,37 @@ void MainWindow::ShowChild(ChildKind kind) {
         sub->show();
         sub->widget()->show();
         mdiArea_->setActiveSubWindow(sub);
-        activeChild_ = sub;
-        activeKind_ = kind;
+        SetActiveChild(sub, kind);
         return;
     }
+}
+
+void MainWindow::SetActiveChild(QMdiSubWindow* window, ChildKind kind) {
+    if (window == activeChild_) return;
+    activeChild_ = window;
+    activeKind_ = kind;
+    if (kind == ChildKind::ParameterForm && paraForm_) paraForm_->Form_Activate();
+}
+
+ParamForm* MainWindow::ParaForm() {
+    if (paraForm_) return paraForm_;
+    paraForm_ = new ParamForm(prog_);
+    QMdiSubWindow* sub = AddChild(paraForm_, ChildKind::ParameterForm);
+    // The form is laid out to its size: it can be minimised, not maximised or stretched.
+    sub->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                        Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    sub->setOption(QMdiSubWindow::RubberBandResize, false);
+    if (sub->layout()) sub->layout()->setSizeConstraint(QLayout::SetFixedSize);
+    sub->move(0, 0);
+    paraForm_->SetCloseRequestHandler([this] { Form1Tag_QueryUnload(paraForm_); });
+    paraForm_->SetActiveTest([this] { return ActiveChild() == paraForm_; });
+    paraForm_->Form_Load();
+    return paraForm_;
+}
+
+void MainWindow::Form1Tag_QueryUnload(ParamForm* /*form*/) {
+    // With the own protocol the form stays open and active; with MODBUS the close box leads to
+    // station selection, which the station mode brings.
 }
 
 void MainWindow::HideActiveChild() {
@@ -276,8 +305,7 @@ void MainWindow::SubWindowActivated(QMdiSubWindow* window) {
     if (!window) return;
     for (const auto& [sub, k] : children_) {
         if (sub != window) continue;
-        activeChild_ = window;
-        activeKind_ = k;
+        SetActiveChild(window, k);
         return;
     }
 }
@@ -349,6 +377,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     event->accept();
+    if (paraForm_) paraForm_->AllowClose();
     emit Unloaded();
 }
 

@@ -10,9 +10,9 @@
 #include <memory>
 #include <vector>
 
+#include "app/ui/ChildKind.h"
 #include "core/MainWindowHandle.h"
 #include "core/Program.h"
-#include "app/ui/ChildKind.h"
 #include "platform/Prompter.h"
 #include "platform/SerialPort.h"
 
@@ -26,6 +26,7 @@ class QToolButton;
 
 namespace vq {
 
+class ParamForm;
 class SerialMenu;
 
 // frmMain: the MDI frame that holds every other window of the program, its menus, toolbar, status
@@ -71,6 +72,12 @@ public:
     [[nodiscard]] ChildKind ActiveChildKind() const;
     [[nodiscard]] QWidget* ActiveChild() const;
     [[nodiscard]] QMdiArea* MdiArea() const { return mdiArea_; }
+
+    // VQM00Form1, loaded at its first access: put at the top left of the client area, its close box
+    // handed to Form1Tag_QueryUnload. Shown with ShowChild(ChildKind::ParameterForm).
+    ParamForm* ParaForm();
+    // What the parameter form's close box does in place of closing it.
+    void Form1Tag_QueryUnload(ParamForm* form);
 
     // The documents folder, where every open and save dialog starts.
     [[nodiscard]] const QString& InitDir() const { return initDir_; }
@@ -127,6 +134,8 @@ private:
     void AddButton(const QString& key, const QString& caption);
     void ShowDateTime();
     void SubWindowActivated(QMdiSubWindow* window);
+    // Makes a child the active one; a child that was not active before is activated.
+    void SetActiveChild(QMdiSubWindow* window, ChildKind kind);
     void OnTimer(const std::function<void()>& tick);
 
     // true: the close is refused.
@@ -156,6 +165,7 @@ private:
     };
     std::vector<Child> children_;
     QPointer<QMdiSubWindow> activeChild_;
+    ParamForm* paraForm_ = nullptr;
     ChildKind activeKind_ = ChildKind::None;
     QString initDir_;
     bool unloadByCode_ = false;

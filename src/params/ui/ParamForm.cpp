@@ -1,0 +1,737 @@
+#include "params/ui/ParamForm.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRadioButton>
+#include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "params/FormKeys.h"
+
+namespace vq {
+
+// A block: the controller's mnemonic on its family colour. A click toggles its mask bit.
+class BlockLabel final : public QLabel {
+public:
+    BlockLabel(const QString& caption, QWidget* parent) : QLabel(caption, parent) {
+        setAlignment(Qt::AlignCenter);
+        setFrameStyle(QFrame::Box | QFrame::Plain);
+        setAutoFillBackground(true);
+    }
+    std::function<void()> clicked;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        QLabel::mouseReleaseEvent(event);
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && clicked)
+            clicked();
+    }
+};
+
+namespace {
+
+// The change mark: a red frame over its block that lets clicks through to it.
+class ChangeMark final : public QWidget {
+public:
+    explicit ChangeMark(QWidget* block) : QWidget(block) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setGeometry(block->rect());
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setPen(QPen(Qt::red, 2));
+        p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+    }
+};
+
+QColor ToQColor(Rgb c) {
+    return QColor(c.r, c.g, c.b);
+}
+Rgb ToRgb(const QColor& c) {
+    return {static_cast<std::uint8_t>(c.red()), static_cast<std::uint8_t>(c.green()),
+            static_cast<std::uint8_t>(c.blue())};
+}
+
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+QLabel* UnitLabel(const std::string& caption, QWidget* parent, QRect at) {
+    auto* l = new QLabel(Q(caption), parent);
+    l->setGeometry(at);
+    return l;
+}
+
+}  // namespace
+
+// Sizes of the form, from its font, so that every block and editor lines up in its column.
+struct ParamForm::Metrics {
+    explicit Metrics(const QWidget& w) {
+        const QFontMetrics fm = w.fontMetrics();
+        pitch = std::max(fm.height() + 9, 24);
+        height = pitch - 4;
+        int caption = 0;
+        for (const FormBlock& b : TheFormLayout().blocks)
+            caption = std::max(caption, fm.horizontalAdvance(Q(b.caption)));
+        block = caption + 12;
+        text = fm.horizontalAdvance(QStringLiteral("-1999.99")) + 12;
+        maskText = fm.horizontalAdvance(QStringLiteral("DDDD")) + 12;
+        timeBox = fm.horizontalAdvance(QStringLiteral("888")) + 8;
+        unit = fm.horizontalAdvance(QStringLiteral("%")) + 6;
+        radio = w.style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth) +
+                w.style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing) + 8;
+        arrow = w.style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 14;
+        fontMetrics = fm;
+    }
+
+    [[nodiscard]] int ListWidth(const FormEditor& e) const {
+        int widest = 0;
+        for (const std::string& item : e.items)
+            widest = std::max(widest, fontMetrics.horizontalAdvance(Q(item)));
+        return std::max(text, widest + arrow);
+    }
+    [[nodiscard]] int RadioWidth(const std::string& caption) const {
+        return radio + fontMetrics.horizontalAdvance(Q(caption));
+    }
+    [[nodiscard]] int PairWidth(const FormEditor& e) const {
+        return RadioWidth(e.onCaption) + RadioWidth(e.offCaption) + 6;
+    }
+    [[nodiscard]] int TimeWidth() const { return 2 * (timeBox + unit) + 4; }
+
+    [[nodiscard]] int TextWidth(int tab) const { return tab == kMaskFrame ? maskText : text; }
+
+    // Room an editor takes right of its block, its unit included.
+    [[nodiscard]] int EditorWidth(const FormEditor& e, int tab) const {
+        switch (e.kind) {
+            case EditorKind::Text:
+                return TextWidth(tab) + (e.unit.empty() ? 0 : unit);
+            case EditorKind::List:
+                return ListWidth(e);
+            case EditorKind::HoursMinutes:
+                return TimeWidth();
+            case EditorKind::Pair:
+                return PairWidth(e);
+            case EditorKind::EmptyFrame:
+                return text;
+            case EditorKind::None:
+                return 0;
+        }
+        return 0;
+    }
+
+    int pitch = 24;
+    int height = 20;
+    int block = 48;
+    int text = 60;
+    int maskText = 44;  // the mask words take four hexadecimal digits
+    int timeBox = 28;
+    int unit = 12;
+    int radio = 24;
+    int arrow = 28;
+    static constexpr int kGap = 4;
+    static constexpr int kColumnGap = 14;
+    static constexpr int kMargin = 8;
+    QFontMetrics fontMetrics{QFont()};
+};
+
+ParamForm::ParamForm(Program& prog, QWidget* parent) : QWidget(parent), prog_(prog) {
+    setObjectName(QStringLiteral("VQM00Form1"));
+    setProperty("Tag", QString::fromStdString(FormTag()));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    Build();
+}
+
+ParamForm::~ParamForm() = default;
+
+// The widths of the columns of one tab (or frame), from the widest editor standing in each.
+struct ParamForm::Columns {
+    Columns(const Metrics& m, int tab) {
+        for (const FormBlock& b : TheFormLayout().blocks) {
+            if (b.tab != tab) continue;
+            if (static_cast<int>(editor.size()) < b.col) editor.resize(static_cast<std::size_t>(b.col), 0);
+            rows = std::max(rows, b.row + 1);
+            for (const FormEditor& e : b.editors) {
+                if (!e.hidden) editor[b.col - 1] = std::max(editor[b.col - 1], m.EditorWidth(e, tab));
+            }
+        }
+        int x = 0;
+        for (int w : editor) {
+            left.push_back(x);
+            x += m.block + Metrics::kGap + w + Metrics::kColumnGap;
+        }
+        width = x - Metrics::kColumnGap;
+        height = rows * m.pitch;
+    }
+    std::vector<int> editor;
+    std::vector<int> left;
+    int rows = 0;
+    int width = 0;
+    int height = 0;
+};
+
+void ParamForm::Build() {
+    const FormLayout& layout = Layout();
+    const Metrics m(*this);
+    blocks_.resize(static_cast<std::size_t>(layout.Count(Ctl::block1_para)));
+    marks_.resize(blocks_.size());
+    text1_.resize(static_cast<std::size_t>(layout.Count(Ctl::Text1)));
+    combo1_.resize(static_cast<std::size_t>(layout.Count(Ctl::Combo1)));
+    timeH_.resize(static_cast<std::size_t>(layout.Count(Ctl::Time_h)));
+    timeM_.resize(timeH_.size());
+    frame1_.resize(static_cast<std::size_t>(layout.Count(Ctl::Frame1)));
+    on_.resize(frame1_.size());
+    off_.resize(frame1_.size());
+    pairGroups_.resize(frame1_.size());
+    label1_.resize(static_cast<std::size_t>(layout.Count(Ctl::Label1)));
+    rampH_.resize(static_cast<std::size_t>(layout.Count(Ctl::LaRampUnit_H)));
+    rampL_.resize(rampH_.size());
+    dly_.resize(static_cast<std::size_t>(layout.Count(Ctl::LaDlyUnit)));
+    shape1_.resize(static_cast<std::size_t>(layout.Count(Ctl::Shape1)));
+
+    tabs_ = new QTabWidget(this);
+    tabs_->setObjectName(QStringLiteral("SSTab1"));
+    tabs_->setUsesScrollButtons(false);
+    tabs_->setElideMode(Qt::ElideNone);
+    // All fourteen captions in one row without scrolling, set close enough to leave the form a
+    // width that fits the screen.
+    tabs_->setStyleSheet(
+        QStringLiteral("QTabBar::tab { padding: 3px 4px; margin-right: 1px; border: 1px solid palette(mid);"
+                       " border-bottom: none; border-top-left-radius: 3px; border-top-right-radius: 3px;"
+                       " background: palette(button); }"
+                       "QTabBar::tab:selected { background: palette(base); }"
+                       "QTabBar::tab:!selected { margin-top: 2px; }"));
+    for (int tab = 0; tab < kFormTabs; ++tab) {
+        auto* page = new QWidget;
+        if (tab == 9) {
+            // The communication parameters stand in a frame of their own, Frame2(0).
+            comFrame_ = new QGroupBox(page);
+            comFrame_->setObjectName(QStringLiteral("Frame2_0"));
+            const Columns c(m, tab);
+            const int top = m.fontMetrics.height() / 2 + Metrics::kMargin;
+            comFrame_->setGeometry(Metrics::kMargin, Metrics::kMargin, c.width + 2 * Metrics::kMargin,
+                                   c.height + top + Metrics::kMargin);
+            BuildPage(m, tab, comFrame_, QPoint(Metrics::kMargin, top));
+        } else {
+            BuildPage(m, tab, page, QPoint(Metrics::kMargin, Metrics::kMargin));
+        }
+        tabs_->addTab(page, Q(layout.tabCaptions[static_cast<std::size_t>(tab)]));
+    }
+    // Room for the adjustment tab's caption too, so that the form keeps its size when it shows.
+    tabs_->setMinimumWidth(tabs_->tabBar()->sizeHint().width() + 4);
+
+    maskFrame_ = new QGroupBox(QStringLiteral("Parameter mask"), this);
+    maskFrame_->setObjectName(QStringLiteral("Frame2_13"));
+    const Columns mc(m, kMaskFrame);
+    const int maskTop = m.fontMetrics.height() + Metrics::kMargin;
+    BuildPage(m, kMaskFrame, maskFrame_, QPoint(Metrics::kMargin, maskTop));
+    maskFrame_->setFixedSize(mc.width + 2 * Metrics::kMargin, mc.height + maskTop + Metrics::kMargin);
+
+    // The code text and the serial number, below the tabs; they only show what the record holds.
+    auto* bottom = new QHBoxLayout;
+    const char* captions[] = {"PILC", ""};
+    for (int i = 0; i < 2; ++i) {
+        auto* l = new QLabel(QString::fromLatin1(captions[i]), this);
+        l->setObjectName(QStringLiteral("PILCT_%1").arg(i));
+        auto* box = new QLineEdit(this);
+        box->setObjectName(QStringLiteral("PILC_%1").arg(i));
+        box->setReadOnly(true);
+        box->setFocusPolicy(Qt::ClickFocus);
+        box->setFixedWidth(m.fontMetrics.horizontalAdvance(QString(i == 0 ? 24 : 12, QLatin1Char('X'))) + 12);
+        pilct_.push_back(l);
+        pilc_.push_back(box);
+        Register(box, {Ctl::PILC, i});
+        Register(l, {Ctl::PILCT, i});
+        bottom->addWidget(l);
+        bottom->addWidget(box);
+        bottom->addSpacing(16);
+    }
+    bottom->addStretch(1);
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(tabs_);
+    left->addLayout(bottom);
+    auto* right = new QVBoxLayout;
+    right->addWidget(maskFrame_);
+    right->addStretch(1);
+    auto* top = new QHBoxLayout(this);
+    top->setContentsMargins(6, 6, 6, 6);
+    top->addLayout(left);
+    top->addLayout(right);
+    top->setSizeConstraint(QLayout::SetFixedSize);
+
+    // Tab order as the TabIndex numbers them.
+    std::vector<std::pair<int, QWidget*>> order;
+    for (const auto& [w, ref] : refs_) {
+        const int t = TabIndex(ref);
+        if (t >= 0) order.emplace_back(t, const_cast<QWidget*>(w));
+    }
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1].second, order[i].second);
+}
+
+void ParamForm::BuildPage(const Metrics& m, int tab, QWidget* container, QPoint origin) {
+    const FormLayout& layout = Layout();
+    const Columns c(m, tab);
+    for (int i = 0; i < static_cast<int>(layout.blocks.size()); ++i) {
+        const FormBlock& b = layout.blocks[static_cast<std::size_t>(i)];
+        if (b.tab != tab) continue;
+        const QPoint at = origin + QPoint(c.left[static_cast<std::size_t>(b.col - 1)], b.row * m.pitch);
+        AddBlock(m, i, container, at, c.editor[static_cast<std::size_t>(b.col - 1)]);
+    }
+    container->setMinimumSize(origin.x() + c.width + Metrics::kMargin,
+                              origin.y() + c.height + Metrics::kMargin);
+}
+
+void ParamForm::AddBlock(const Metrics& m, int blockIndex, QWidget* container, QPoint at, int editorColumn) {
+    const FormBlock& b = Layout().blocks[static_cast<std::size_t>(blockIndex)];
+    const int h = m.height;
+
+    auto* label = new BlockLabel(Q(b.caption), container);
+    label->setObjectName(QStringLiteral("block1_para_%1").arg(b.index));
+    label->setGeometry(at.x(), at.y(), m.block, h);
+    const bool yellow = b.tab == kMaskFrame || b.tab == 9;
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::Window, ToQColor(yellow ? colour::kLightYellow : colour::kLightCyan));
+    pal.setColor(QPalette::WindowText, Qt::black);
+    label->setPalette(pal);
+    const int index = b.index;
+    label->clicked = [this, index] { emit BlockClicked(index); };
+    blocks_[static_cast<std::size_t>(index)] = label;
+    Register(label, {Ctl::block1_para, index});
+    auto* mark = new ChangeMark(label);
+    mark->hide();
+    marks_[static_cast<std::size_t>(index)] = mark;
+    Register(mark, {Ctl::ChangMark, index});
+
+    const int x = at.x() + m.block + Metrics::kGap;
+    std::vector<QWidget*> parts{label};
+    for (const FormEditor& e : b.editors) {
+        std::vector<QWidget*> editorParts;
+        switch (e.kind) {
+            case EditorKind::Text: {
+                const int width = m.TextWidth(b.tab);
+                QLineEdit* box = NewLineEdit(container, e.maxLength, width, {Ctl::Text1, e.index});
+                box->setGeometry(x, at.y(), width, h);
+                box->setToolTip(Q(e.tip));
+                text1_[static_cast<std::size_t>(e.index)] = box;
+                editorParts.push_back(box);
+                if (e.unitLabel >= 0) {
+                    QLabel* unit = UnitLabel(e.unit, container, QRect(x + width + 3, at.y(), m.unit, h));
+                    const bool delay = b.code.starts_with("DLY");
+                    (delay ? dly_ : label1_)[static_cast<std::size_t>(e.unitLabel)] = unit;
+                    Register(unit, {delay ? Ctl::LaDlyUnit : Ctl::Label1, e.unitLabel});
+                    editorParts.push_back(unit);
+                }
+                break;
+            }
+            case EditorKind::List: {
+                auto* list = new QComboBox(container);
+                list->setObjectName(QStringLiteral("Combo1_%1").arg(e.index));
+                for (const std::string& item : e.items) list->addItem(Q(item));
+                list->setGeometry(x, at.y(), std::min(editorColumn, m.ListWidth(e)), h);
+                list->setToolTip(Q(e.tip));
+                list->setMaxVisibleItems(20);
+                combo1_[static_cast<std::size_t>(e.index)] = list;
+                Register(list, {Ctl::Combo1, e.index});
+                Watch(list);
+                editorParts.push_back(list);
+                break;
+            }
+            case EditorKind::HoursMinutes: {
+                const int i = e.index;
+                QLineEdit* hours = NewLineEdit(container, 2, m.timeBox, {Ctl::Time_h, i});
+                QLineEdit* minutes = NewLineEdit(container, 2, m.timeBox, {Ctl::Time_m, i});
+                hours->setGeometry(x, at.y(), m.timeBox, h);
+                minutes->setGeometry(x + m.timeBox + m.unit + 4, at.y(), m.timeBox, h);
+                hours->setToolTip(QStringLiteral("0 - 99 h"));
+                minutes->setToolTip(QStringLiteral("0 - 59 m"));
+                timeH_[static_cast<std::size_t>(i)] = hours;
+                timeM_[static_cast<std::size_t>(i)] = minutes;
+                QLabel* hUnit = UnitLabel("h", container, QRect(x + m.timeBox + 2, at.y(), m.unit, h));
+                QLabel* mUnit =
+                    UnitLabel("m", container, QRect(minutes->geometry().right() + 3, at.y(), m.unit, h));
+                if (e.unitLabel >= 0) {
+                    label1_[static_cast<std::size_t>(e.unitLabel)] = hUnit;
+                    label1_[static_cast<std::size_t>(e.unitLabel2)] = mUnit;
+                    Register(hUnit, {Ctl::Label1, e.unitLabel});
+                    Register(mUnit, {Ctl::Label1, e.unitLabel2});
+                } else {
+                    rampH_[static_cast<std::size_t>(i)] = hUnit;
+                    rampL_[static_cast<std::size_t>(i)] = mUnit;
+                    Register(hUnit, {Ctl::LaRampUnit_H, i});
+                    Register(mUnit, {Ctl::LaRampUnit_L, i});
+                }
+                editorParts.insert(editorParts.end(), {hours, minutes, hUnit, mUnit});
+                break;
+            }
+            case EditorKind::Pair: {
+                const int i = e.index;
+                auto* frame = new QFrame(container);
+                frame->setObjectName(QStringLiteral("Frame1_%1").arg(i));
+                frame->setGeometry(x, at.y(), m.PairWidth(e), h);
+                auto* on = new QRadioButton(Q(e.onCaption), frame);
+                auto* off = new QRadioButton(Q(e.offCaption), frame);
+                on->setObjectName(QStringLiteral("OnButton_%1").arg(i));
+                off->setObjectName(QStringLiteral("OffButton_%1").arg(i));
+                on->setGeometry(2, 0, m.RadioWidth(e.onCaption), h);
+                off->setGeometry(2 + m.RadioWidth(e.onCaption) + 2, 0, m.RadioWidth(e.offCaption), h);
+                auto* group = new QButtonGroup(frame);
+                group->addButton(on);
+                group->addButton(off);
+                frame1_[static_cast<std::size_t>(i)] = frame;
+                on_[static_cast<std::size_t>(i)] = on;
+                off_[static_cast<std::size_t>(i)] = off;
+                pairGroups_[static_cast<std::size_t>(i)] = group;
+                Register(frame, {Ctl::Frame1, i});
+                Register(on, {Ctl::OnButton, i});
+                Register(off, {Ctl::OffButton, i});
+                Watch(on);
+                Watch(off);
+                editorParts.insert(editorParts.end(), {frame, on, off});
+                break;
+            }
+            case EditorKind::EmptyFrame: {
+                auto* shape = new QFrame(container);
+                shape->setObjectName(QStringLiteral("Shape1_%1").arg(e.index));
+                shape->setFrameStyle(QFrame::Box | QFrame::Plain);
+                shape->setGeometry(x, at.y(), m.text, h);
+                shape1_[static_cast<std::size_t>(e.index)] = shape;
+                Register(shape, {Ctl::Shape1, e.index});
+                editorParts.push_back(shape);
+                break;
+            }
+            case EditorKind::None:
+                break;
+        }
+        if (e.hidden) {
+            for (QWidget* w : editorParts) w->hide();
+        }
+        parts.insert(parts.end(), editorParts.begin(), editorParts.end());
+    }
+    if (b.hidden) {
+        for (QWidget* w : parts) w->hide();
+    }
+}
+
+QLineEdit* ParamForm::NewLineEdit(QWidget* parent, int maxLength, int width, CtlRef ref) {
+    auto* box = new QLineEdit(parent);
+    const char* names[] = {"Text1", "Time_h", "Time_m"};
+    const int n = ref.array == Ctl::Text1 ? 0 : ref.array == Ctl::Time_h ? 1 : 2;
+    box->setObjectName(QStringLiteral("%1_%2").arg(QLatin1String(names[n])).arg(ref.index));
+    box->setMaxLength(maxLength);
+    box->setFixedWidth(width);
+    box->setAlignment(Qt::AlignRight);
+    Register(box, ref);
+    Watch(box);
+    return box;
+}
+
+void ParamForm::Register(QWidget* w, CtlRef ref) {
+    refs_[w] = ref;
+}
+
+void ParamForm::Watch(QWidget* w) {
+    w->installEventFilter(this);
+}
+
+void ParamForm::Form_Load() {
+    ShowAdjTab(false);
+    for (const char* item : {"0:Odd", "1:Even", "2:NO"}) combo1_[8]->addItem(QString::fromLatin1(item));
+    setWindowTitle(Q(ParaFormCaption(prog_.settings.ModbusMode, prog_.stations.CurSTNO)));
+    pilct_[1]->setText(QStringLiteral("Serial No."));
+    for (QComboBox* list : combo1_) list->setCurrentIndex(0);
+    if (prog_.settings.ModbusMode) comFrame_->setToolTip(QString::fromLatin1(kModbusComFrameTip));
+    tabs_->setCurrentIndex(0);
+}
+
+void ParamForm::Form_Activate() {
+    // The refill runs without processing events, so no input can reach the form meanwhile. Qt would
+    // move the focus out of a disabled form (committing the entry and losing the caret), so the
+    // form is not disabled; focus events are not taken for commits while it runs.
+    refilling_ = true;
+    refilling_ = false;
+}
+
+void ParamForm::ShowAdjTab(bool shown) {
+    tabs_->setTabVisible(kAdjTab, shown);
+    prog_.settings.AdjMode = shown;
+}
+
+void ParamForm::closeEvent(QCloseEvent* event) {
+    if (closeAllowed_) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    if (closeRequest_) closeRequest_();
+}
+
+bool ParamForm::eventFilter(QObject* watched, QEvent* event) {
+    auto* w = qobject_cast<QWidget*>(watched);
+    const std::optional<CtlRef> ref = RefOf(w);
+    if (!ref) return QWidget::eventFilter(watched, event);
+    const auto reasonCounts = [](const QEvent* e) {
+        // A window taking the activation (a message box) or a popup opening is no move of the
+        // user's between entries.
+        const Qt::FocusReason r = static_cast<const QFocusEvent*>(e)->reason();
+        return r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason;
+    };
+    switch (event->type()) {
+        case QEvent::KeyPress: {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (!forwarding_) FormKeyDown(key);
+            if (ref->array == Ctl::Text1 || ref->array == Ctl::Time_h || ref->array == Ctl::Time_m) {
+                return KeyPress(static_cast<QLineEdit*>(w), *ref, key);
+            }
+            break;
+        }
+        case QEvent::FocusOut:
+            if (ref->array == Ctl::Text1 || ref->array == Ctl::Time_h || ref->array == Ctl::Time_m ||
+                ref->array == Ctl::Combo1) {
+                if (reasonCounts(event)) LeaveEntry(*ref);
+            }
+            break;
+        case QEvent::FocusIn:
+            if ((ref->array == Ctl::OnButton || ref->array == Ctl::OffButton) && reasonCounts(event) &&
+                !refilling_) {
+                emit OptionChosen(*ref);
+            }
+            break;
+        default:
+            break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ParamForm::FormKeyDown(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        NextTabControl(*this, prog_.settings.AdjMode);
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    switch (AdjChordOf(mods & Qt::ShiftModifier, mods & Qt::ControlModifier, mods & Qt::AltModifier)) {
+        case AdjChord::Show:
+            ShowAdjTab(true);
+            break;
+        case AdjChord::Hide:
+            ShowAdjTab(false);
+            break;
+        case AdjChord::None:
+            break;
+    }
+}
+
+bool ParamForm::KeyPress(QLineEdit* box, CtlRef ref, QKeyEvent* event) {
+    if (forwarding_) return false;
+    const QString text = event->text();
+    // Keys that type no character (arrows, Delete, Tab) are the box's own editing and moving.
+    if (text.isEmpty() || event->key() == Qt::Key_Delete || event->key() == Qt::Key_Tab ||
+        event->key() == Qt::Key_Backtab) {
+        return false;
+    }
+    const char16_t typed = text.at(0).unicode();
+    const char16_t passed = ParaKeyFilter(prog_.Cur(), Tag(ref), typed);
+    if (passed == 0) return true;
+    if (passed == typed) return false;
+    // The box types the changed character as if it had been pressed.
+    QKeyEvent changed(QEvent::KeyPress, event->key(), event->modifiers(), QString(QChar(passed)));
+    forwarding_ = true;
+    QCoreApplication::sendEvent(box, &changed);
+    forwarding_ = false;
+    return true;
+}
+
+void ParamForm::LeaveEntry(CtlRef ref) {
+    // A message box of the commit takes the focus away again; the entry is committed once.
+    if (refilling_ || committing_ == ref) return;
+    const std::optional<CtlRef> outer = committing_;
+    committing_ = ref;
+    emit EntryLeft(ref);
+    committing_ = outer;
+}
+
+std::optional<CtlRef> ParamForm::RefOf(const QWidget* w) const {
+    const auto it = refs_.find(w);
+    if (it == refs_.end()) return std::nullopt;
+    return it->second;
+}
+
+QWidget* ParamForm::Widget(CtlRef ref) const {
+    const auto at = [&](const auto& v) -> QWidget* {
+        return ref.index >= 0 && ref.index < static_cast<int>(v.size())
+                   ? v[static_cast<std::size_t>(ref.index)]
+                   : nullptr;
+    };
+    switch (ref.array) {
+        case Ctl::block1_para:
+            return at(blocks_);
+        case Ctl::ChangMark:
+            return at(marks_);
+        case Ctl::Text1:
+            return at(text1_);
+        case Ctl::Combo1:
+            return at(combo1_);
+        case Ctl::Time_h:
+            return at(timeH_);
+        case Ctl::Time_m:
+            return at(timeM_);
+        case Ctl::Frame1:
+            return at(frame1_);
+        case Ctl::OnButton:
+            return at(on_);
+        case Ctl::OffButton:
+            return at(off_);
+        case Ctl::PILC:
+            return at(pilc_);
+        case Ctl::PILCT:
+            return at(pilct_);
+        case Ctl::Label1:
+            return at(label1_);
+        case Ctl::LaRampUnit_H:
+            return at(rampH_);
+        case Ctl::LaRampUnit_L:
+            return at(rampL_);
+        case Ctl::LaDlyUnit:
+            return at(dly_);
+        case Ctl::Shape1:
+            return at(shape1_);
+    }
+    return nullptr;
+}
+
+bool ParamForm::Visible(CtlRef ref) const {
+    const QWidget* w = Widget(ref);
+    // The control's own flag: off only when it was hidden in its own right, whatever its tab.
+    return w && !(w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide));
+}
+
+void ParamForm::SetVisible(CtlRef ref, bool visible) {
+    if (QWidget* w = Widget(ref)) w->setVisible(visible);
+}
+
+bool ParamForm::Enabled(CtlRef ref) const {
+    const QWidget* w = Widget(ref);
+    return w && !w->testAttribute(Qt::WA_ForceDisabled);
+}
+
+void ParamForm::SetEnabled(CtlRef ref, bool enabled) {
+    if (QWidget* w = Widget(ref)) w->setEnabled(enabled);
+}
+
+std::string ParamForm::Text(CtlRef ref) const {
+    if (const auto* box = qobject_cast<const QLineEdit*>(Widget(ref))) return box->text().toStdString();
+    return {};
+}
+
+void ParamForm::SetText(CtlRef ref, const std::string& text) {
+    if (auto* box = qobject_cast<QLineEdit*>(Widget(ref))) box->setText(Q(text));
+}
+
+std::string ParamForm::Caption(CtlRef ref) const {
+    const QWidget* w = Widget(ref);
+    if (const auto* l = qobject_cast<const QLabel*>(w)) return l->text().toStdString();
+    if (const auto* b = qobject_cast<const QRadioButton*>(w)) return b->text().toStdString();
+    return {};
+}
+
+void ParamForm::SetCaption(CtlRef ref, const std::string& caption) {
+    QWidget* w = Widget(ref);
+    if (auto* l = qobject_cast<QLabel*>(w)) l->setText(Q(caption));
+    if (auto* b = qobject_cast<QRadioButton*>(w)) b->setText(Q(caption));
+}
+
+std::string ParamForm::ToolTip(CtlRef ref) const {
+    const QWidget* w = Widget(ref);
+    return w ? w->toolTip().toStdString() : std::string();
+}
+
+void ParamForm::SetToolTip(CtlRef ref, const std::string& tip) {
+    if (QWidget* w = Widget(ref)) w->setToolTip(Q(tip));
+}
+
+Rgb ParamForm::BackColor(CtlRef ref) const {
+    const QWidget* w = Widget(ref);
+    if (!w) return {};
+    const bool label = ref.array == Ctl::block1_para || qobject_cast<const QLabel*>(w) != nullptr;
+    return ToRgb(w->palette().color(label ? QPalette::Window : QPalette::Base));
+}
+
+void ParamForm::SetBackColor(CtlRef ref, Rgb colour) {
+    QWidget* w = Widget(ref);
+    if (!w) return;
+    QPalette pal = w->palette();
+    if (ref.array == Ctl::block1_para || qobject_cast<QLabel*>(w)) {
+        pal.setColor(QPalette::Window, ToQColor(colour));
+    } else {
+        pal.setColor(QPalette::Base, ToQColor(colour));
+        // A list that takes no typing draws its face with the button colour.
+        if (qobject_cast<QComboBox*>(w)) pal.setColor(QPalette::Button, ToQColor(colour));
+    }
+    w->setPalette(pal);
+}
+
+int ParamForm::ListIndex(int i) const {
+    const QComboBox* list = qobject_cast<const QComboBox*>(Widget({Ctl::Combo1, i}));
+    return list ? list->currentIndex() : -1;
+}
+
+void ParamForm::SetListIndex(int i, int index) {
+    if (auto* list = qobject_cast<QComboBox*>(Widget({Ctl::Combo1, i}))) list->setCurrentIndex(index);
+}
+
+int ParamForm::ListCount(int i) const {
+    const QComboBox* list = qobject_cast<const QComboBox*>(Widget({Ctl::Combo1, i}));
+    return list ? list->count() : 0;
+}
+
+bool ParamForm::Value(CtlRef button) const {
+    const auto* b = qobject_cast<const QRadioButton*>(Widget(button));
+    return b && b->isChecked();
+}
+
+void ParamForm::SetValue(CtlRef button, bool selected) {
+    auto* b = qobject_cast<QRadioButton*>(Widget(button));
+    if (!b) return;
+    if (selected) {
+        b->setChecked(true);
+        return;
+    }
+    // An exclusive group keeps one button checked; a pair may have none selected.
+    QButtonGroup* group = pairGroups_[static_cast<std::size_t>(button.index)];
+    group->setExclusive(false);
+    b->setChecked(false);
+    group->setExclusive(true);
+}
+
+std::optional<CtlRef> ParamForm::ActiveControl() const {
+    return RefOf(focusWidget());
+}
+
+void ParamForm::SetFocus(CtlRef ref) {
+    QWidget* w = Widget(ref);
+    if (!w) return;
+    // Qt gives no focus to a control on a page that is not shown: the page of the entry is shown,
+    // so the user also sees where the typing goes.
+    const int tab = Layout().TabOf(ref);
+    if (tab >= 0 && tab < kFormTabs && tabs_->currentIndex() != tab) tabs_->setCurrentIndex(tab);
+    w->setFocus(Qt::OtherFocusReason);
+}
+
+bool ParamForm::IsActiveWindow() const {
+    return isActive_ ? isActive_() : isActiveWindow();
+}
+
+}  // namespace vq

@@ -1,0 +1,135 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "core/Program.h"
+#include "params/ParaFormControls.h"
+
+class QButtonGroup;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class QTabWidget;
+
+namespace vq {
+
+class BlockLabel;
+
+// VQM00Form1: the parameter form, built from the form's table. It holds the values being edited in
+// its controls; the logic reaches them through ParaFormControls. Created once, hidden and shown
+// again, never closed by the user.
+class ParamForm final : public QWidget, public ParaFormControls {
+    Q_OBJECT
+
+public:
+    explicit ParamForm(Program& prog, QWidget* parent = nullptr);
+    ~ParamForm() override;
+
+    // Once, after the form has been put into the main window and before its first activation.
+    void Form_Load();
+    // Every time the form becomes the main window's active child.
+    void Form_Activate();
+
+    // The close box calls this in place of closing (the main window decides).
+    void SetCloseRequestHandler(std::function<void()> handler) { closeRequest_ = std::move(handler); }
+    // Whether the form is the main window's active child; without one, whether its window is active.
+    void SetActiveTest(std::function<bool()> test) { isActive_ = std::move(test); }
+    // A close that is not the user's (the program ends) goes ahead.
+    void AllowClose() { closeAllowed_ = true; }
+
+    // ParaFormControls
+    bool Visible(CtlRef ref) const override;
+    void SetVisible(CtlRef ref, bool visible) override;
+    bool Enabled(CtlRef ref) const override;
+    void SetEnabled(CtlRef ref, bool enabled) override;
+    std::string Text(CtlRef ref) const override;
+    void SetText(CtlRef ref, const std::string& text) override;
+    std::string Caption(CtlRef ref) const override;
+    void SetCaption(CtlRef ref, const std::string& caption) override;
+    std::string ToolTip(CtlRef ref) const override;
+    void SetToolTip(CtlRef ref, const std::string& tip) override;
+    Rgb BackColor(CtlRef ref) const override;
+    void SetBackColor(CtlRef ref, Rgb colour) override;
+    int ListIndex(int i) const override;
+    void SetListIndex(int i, int index) override;
+    int ListCount(int i) const override;
+    bool Value(CtlRef button) const override;
+    void SetValue(CtlRef button, bool selected) override;
+    std::optional<CtlRef> ActiveControl() const override;
+    void SetFocus(CtlRef ref) override;
+    bool IsActiveWindow() const override;
+
+    // The widget of an element; the tab control and the two frames.
+    [[nodiscard]] QWidget* Widget(CtlRef ref) const;
+    [[nodiscard]] QTabWidget* SSTab1() const { return tabs_; }
+    [[nodiscard]] QGroupBox* ComFrame() const { return comFrame_; }    // Frame2(0)
+    [[nodiscard]] QGroupBox* MaskFrame() const { return maskFrame_; }  // Frame2(13)
+    [[nodiscard]] std::optional<CtlRef> RefOf(const QWidget* w) const;
+
+signals:
+    // A text box, time box or list lost the focus: its entry is to be committed.
+    void EntryLeft(vq::CtlRef ref);
+    // An option button received the focus: its pair takes the value of that button.
+    void OptionChosen(vq::CtlRef ref);
+    void BlockClicked(int index);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Metrics;
+    struct Columns;
+
+    void Build();
+    void BuildPage(const Metrics& m, int tab, QWidget* container, QPoint origin);
+    void AddBlock(const Metrics& m, int blockIndex, QWidget* container, QPoint at, int editorColumn);
+    QLineEdit* NewLineEdit(QWidget* parent, int maxLength, int width, CtlRef ref);
+    void Register(QWidget* w, CtlRef ref);
+    void Watch(QWidget* w);
+
+    void FormKeyDown(QKeyEvent* event);
+    bool KeyPress(QLineEdit* box, CtlRef ref, QKeyEvent* event);
+    void LeaveEntry(CtlRef ref);
+    void ShowAdjTab(bool shown);
+
+    Program& prog_;
+    QTabWidget* tabs_ = nullptr;
+    QGroupBox* comFrame_ = nullptr;
+    QGroupBox* maskFrame_ = nullptr;
+
+    std::vector<BlockLabel*> blocks_;
+    std::vector<QWidget*> marks_;
+    std::vector<QLineEdit*> text1_;
+    std::vector<QComboBox*> combo1_;
+    std::vector<QLineEdit*> timeH_;
+    std::vector<QLineEdit*> timeM_;
+    std::vector<QFrame*> frame1_;
+    std::vector<QRadioButton*> on_;
+    std::vector<QRadioButton*> off_;
+    std::vector<QButtonGroup*> pairGroups_;
+    std::vector<QLineEdit*> pilc_;
+    std::vector<QLabel*> pilct_;
+    std::vector<QLabel*> label1_;
+    std::vector<QLabel*> rampH_;
+    std::vector<QLabel*> rampL_;
+    std::vector<QLabel*> dly_;
+    std::vector<QFrame*> shape1_;
+    std::map<const QWidget*, CtlRef> refs_;
+
+    std::function<void()> closeRequest_;
+    std::function<bool()> isActive_;
+    bool closeAllowed_ = false;
+    bool refilling_ = false;
+    bool forwarding_ = false;
+    std::optional<CtlRef> committing_;
+};
+
+}  // namespace vq

@@ -1,0 +1,367 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTest>
+
+#include "FakeClock.h"
+#include "FakeSerialPort.h"
+#include "ScriptedPrompter.h"
+#include "app/StartSequence.h"
+#include "app/ui/MainWindow.h"
+#include "loader/DefLoader.h"
+#include "params/FormKeys.h"
+#include "params/ui/ParamForm.h"
+
+namespace vq {
+namespace {
+
+using test::FakeClock;
+using test::FakeSerialPort;
+using test::ScriptedPrompter;
+
+// The parameter form in the main window, created with the definition of the model loaded.
+class ParamFormTest : public ::testing::Test {
+protected:
+    void SetUp() override { Open(true, 0); }
+
+    void Open(bool modbus, int curSTNO) {
+        form = nullptr;
+        main.reset();
+        prog = std::make_unique<Program>();
+        prog->settings.ModbusMode = modbus;
+        prog->settings.MsgTitle = kMsgTitle;
+        const DefReadResult file = ReadDefinitionFile(VQ_SOURCE_DIR "/data/VQMM512.dat");
+        ASSERT_TRUE(file.ok());
+        ApplyDefAll(prog->stations, file.def);
+        prog->stations.CurSTNO = static_cast<std::int16_t>(curSTNO);
+        main = std::make_unique<MainWindow>(*prog, prompts, port);
+        main->resize(1280, 1000);
+        main->show();
+        form = main->ParaForm();
+        main->ShowChild(ChildKind::ParameterForm);
+        main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    }
+
+    CtlRef Find(Ctl array, const std::string& tag) const {
+        for (int i = 0; i < form->Count(array); ++i) {
+            if (form->Tag({array, i}) == tag) return {array, i};
+        }
+        ADD_FAILURE() << "no element tagged " << tag;
+        return {array, 0};
+    }
+    template <typename W>
+    W* Get(Ctl array, const std::string& tag) const {
+        return qobject_cast<W*>(form->Widget(Find(array, tag)));
+    }
+    QWidget* Focused() const { return QApplication::focusWidget(); }
+
+    // One key press with `held` the modifier state once the key is down. The window system reports
+    // the state before a modifier key goes down, and Qt adds the key's own modifier to it.
+    static void Press(QWidget* w, Qt::Key key, Qt::KeyboardModifiers held) {
+        Qt::KeyboardModifiers before = held;
+        if (key == Qt::Key_Shift) before ^= Qt::ShiftModifier;
+        if (key == Qt::Key_Control) before ^= Qt::ControlModifier;
+        if (key == Qt::Key_Alt) before ^= Qt::AltModifier;
+        QKeyEvent press(QEvent::KeyPress, key, before);
+        ASSERT_EQ(held, press.modifiers());
+        QApplication::sendEvent(w, &press);
+    }
+
+    std::unique_ptr<Program> prog;
+    ScriptedPrompter prompts;
+    FakeClock clock;
+    FakeSerialPort port{clock};
+    std::unique_ptr<MainWindow> main;
+    ParamForm* form = nullptr;
+};
+
+TEST_F(ParamFormTest, KeysTypedIntoEntryBoxes) {
+    struct Case {
+        Ctl array;
+        const char* tag;
+        const char* typed;
+        const char* shown;
+    } cases[] = {
+        {Ctl::Text1, "PASS", "a1f-.g", "A1F"},  // hexadecimal: a to f upper case, no sign or point
+        {Ctl::Text1, "DP01", "bE", "BE"},
+        {Ctl::Text1, ":SVL", "a-1.5x", "-1.5"},  // decimal: no letters
+        {Ctl::Time_m, "TM1Rm", "5a", "5"},       // a minutes box names no parameter: decimal
+    };
+    for (const Case& c : cases) {
+        auto* box = qobject_cast<QLineEdit*>(form->Widget(Find(c.array, c.tag)));
+        ASSERT_NE(nullptr, box) << c.tag;
+        box->clear();
+        QTest::keyClicks(box, QString::fromLatin1(c.typed));
+        EXPECT_EQ(QString::fromLatin1(c.shown), box->text()) << c.tag;
+    }
+    // BackSpace edits; Enter types nothing into the box.
+    auto* box = Get<QLineEdit>(Ctl::Text1, ":SVH");
+    box->setText(QStringLiteral("12"));
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Backspace);
+    EXPECT_EQ(QStringLiteral("1"), box->text());
+    auto* hex = Get<QLineEdit>(Ctl::Text1, "PAS1");
+    hex->setText(QStringLiteral("AB"));
+    QTest::keyClick(hex, Qt::Key_Backspace);
+    EXPECT_EQ(QStringLiteral("A"), hex->text());
+    // The longest input of each box holds for the changed keys too.
+    auto* mask = Get<QLineEdit>(Ctl::Text1, "DP02");
+    mask->clear();
+    QTest::keyClicks(mask, QStringLiteral("abcde"));
+    EXPECT_EQ(QStringLiteral("ABCD"), mask->text());
+}
+
+TEST_F(ParamFormTest, EnterGoesToTheNextEntryAndWraps) {
+    // The entry with the lowest TabIndex, and the visible one with the highest below 400.
+    QWidget* lowest = nullptr;
+    QWidget* highest = nullptr;
+    int lo = 1000, hi = -1;
+    for (Ctl a : {Ctl::Text1, Ctl::Combo1, Ctl::Time_h, Ctl::Time_m}) {
+        for (int i = 0; i < form->Count(a); ++i) {
+            const CtlRef r{a, i};
+            const int t = form->TabIndex(r);
+            if (t >= kEnterSkipTabIndex || !form->Visible(r) || form->Layout().TabOf(r) == kAdjTab) continue;
+            if (t < lo) lo = t, lowest = form->Widget(r);
+            if (t > hi) hi = t, highest = form->Widget(r);
+        }
+    }
+    ASSERT_TRUE(lowest && highest);
+    highest->setFocus();
+    QTest::keyClick(highest, Qt::Key_Return);
+    EXPECT_EQ(lowest, Focused());
+    EXPECT_EQ(0, form->SSTab1()->currentIndex()) << "the entry's page is shown";
+
+    // From ":AL1" (400 or more) to the lowest too.
+    form->SSTab1()->setCurrentIndex(1);
+    auto* al1 = Get<QLineEdit>(Ctl::Text1, ":AL1");
+    al1->setFocus();
+    QTest::keyClick(al1, Qt::Key_Enter);
+    EXPECT_EQ(lowest, Focused());
+
+    // Within a tab, to the next entry; the unselected button of a pair is passed over.
+    form->SSTab1()->setCurrentIndex(2);
+    form->SetValue(Find(Ctl::OffButton, ":PMV"), true);
+    auto* emv2 = Get<QLineEdit>(Ctl::Text1, "EMV2");
+    emv2->setFocus();
+    QTest::keyClick(emv2, Qt::Key_Return);
+    EXPECT_EQ(form->Widget(Find(Ctl::OffButton, ":PMV")), Focused());
+}
+
+TEST_F(ParamFormTest, EnterPassesOverTheDisabledCommunicationEntries) {
+    form->SSTab1()->setCurrentIndex(9);
+    for (const char* code : {":COM"}) form->SetEnabled(Find(Ctl::Combo1, code), false);
+    for (const char* code : {"PCOL", ":SCC"}) {
+        form->SetEnabled(Find(Ctl::OnButton, code), false);
+        form->SetEnabled(Find(Ctl::OffButton, code), false);
+        form->SetValue(Find(Ctl::OnButton, code), true);
+    }
+    auto* stno = Get<QLineEdit>(Ctl::Text1, "STNO");
+    stno->setFocus();
+    QTest::keyClick(stno, Qt::Key_Return);
+    EXPECT_EQ(Get<QLineEdit>(Ctl::Text1, "PGAP"), Focused());
+    EXPECT_EQ(10, form->SSTab1()->currentIndex());
+}
+
+TEST_F(ParamFormTest, AdjustmentTabChords) {
+    QTabWidget* tabs = form->SSTab1();
+    EXPECT_FALSE(tabs->isTabVisible(kAdjTab));
+    auto* box = Get<QLineEdit>(Ctl::Text1, "FNSV");
+    box->setFocus();
+    struct Step {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        bool shown;
+    } steps[] = {
+        {Qt::Key_Shift, Qt::AltModifier | Qt::ShiftModifier, true},  // the modifier key itself counts
+        {Qt::Key_A, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier, true},  // three: nothing
+        {Qt::Key_5, Qt::NoModifier, true},
+        {Qt::Key_X, Qt::AltModifier, false},
+        {Qt::Key_Q, Qt::AltModifier | Qt::ShiftModifier, true},
+        {Qt::Key_Alt, Qt::AltModifier, false},
+    };
+    for (const Step& s : steps) {
+        Press(box, s.key, s.mods);
+        EXPECT_EQ(s.shown, tabs->isTabVisible(kAdjTab)) << s.key;
+        EXPECT_EQ(s.shown, prog->settings.AdjMode) << s.key;
+    }
+    // The chords work wherever the focus is on the form, a list too.
+    auto* list = Get<QComboBox>(Ctl::Combo1, ":SVN");
+    Press(list, Qt::Key_Alt, Qt::AltModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(tabs->isTabVisible(kAdjTab));
+
+    // In adjustment mode Enter reaches the adjustment tab's list, and shows its page.
+    const CtlRef com1 = Find(Ctl::Combo1, "COM1");
+    QWidget* before = nullptr;
+    int best = -1;
+    for (int i = 0; i < form->Count(Ctl::Text1); ++i) {
+        const CtlRef r{Ctl::Text1, i};
+        const int t = form->TabIndex(r);
+        if (t < form->TabIndex(com1) && t > best && form->Visible(r)) best = t, before = form->Widget(r);
+    }
+    before->setFocus();
+    QTest::keyClick(before, Qt::Key_Return);
+    EXPECT_EQ(form->Widget(com1), Focused());
+    EXPECT_EQ(kAdjTab, tabs->currentIndex());
+}
+
+TEST_F(ParamFormTest, CaptionByProtocolAndStation) {
+    EXPECT_EQ(QStringLiteral("Parameter setting(Station No.= 1)"), form->windowTitle());
+    Open(true, 11);
+    EXPECT_EQ(QStringLiteral("Parameter setting(Station No.= 12)"), form->windowTitle());
+    EXPECT_EQ(QString::fromLatin1(kModbusComFrameTip), form->ComFrame()->toolTip());
+    Open(false, 11);
+    EXPECT_EQ(QStringLiteral("Parameter setting"), form->windowTitle());
+    EXPECT_TRUE(form->ComFrame()->toolTip().isEmpty());
+}
+
+TEST_F(ParamFormTest, LoadedStateAndCloseBox) {
+    auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget());
+    ASSERT_NE(nullptr, sub);
+    EXPECT_EQ(QPoint(0, 0), sub->pos());
+    EXPECT_EQ(0, form->SSTab1()->currentIndex());
+    EXPECT_FALSE(form->SSTab1()->isTabVisible(kAdjTab));
+    EXPECT_EQ("Serial No.", form->Caption({Ctl::PILCT, 1}));
+
+    auto* com = qobject_cast<QComboBox*>(form->Widget({Ctl::Combo1, 8}));
+    ASSERT_EQ(9, com->count());
+    EXPECT_EQ(QStringLiteral("96od"), com->itemText(0));
+    EXPECT_EQ(QStringLiteral("0:Odd"), com->itemText(6));
+    EXPECT_EQ(QStringLiteral("1:Even"), com->itemText(7));
+    EXPECT_EQ(QStringLiteral("2:NO"), com->itemText(8));
+    for (int i = 0; i < form->Count(Ctl::Combo1); ++i) EXPECT_EQ(0, form->ListIndex(i)) << i;
+
+    sub->close();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(ChildKind::ParameterForm, main->ActiveChildKind());
+    form->close();
+    EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(ParamFormTest, HiddenControlsStayHiddenAndOthersCountAsVisible) {
+    for (int tab : {3, 4}) {
+        form->SSTab1()->setCurrentIndex(tab);
+        for (const char* code : {":SV8", "REV8"}) {
+            const Ctl a = std::string(code) == "REV8" ? Ctl::Combo1 : Ctl::Text1;
+            EXPECT_FALSE(form->Widget(Find(a, code))->isVisible()) << code;
+            EXPECT_FALSE(form->Visible(Find(a, code))) << code;
+        }
+        EXPECT_FALSE(form->Visible(Find(Ctl::OnButton, "CONT")));
+        EXPECT_FALSE(form->Widget(Find(Ctl::OnButton, "CONT"))->isVisible());
+        int shownSv15 = 0;
+        for (int i = 0; i < form->Count(Ctl::Text1); ++i) {
+            if (form->Tag({Ctl::Text1, i}) != "SV15") continue;
+            const bool flag = form->Visible({Ctl::Text1, i});
+            shownSv15 += flag ? 1 : 0;
+            EXPECT_EQ(flag && tab == 4, form->Widget({Ctl::Text1, i})->isVisible());
+        }
+        EXPECT_EQ(1, shownSv15);
+    }
+    // A control on a page that is not shown counts as visible all the same.
+    form->SSTab1()->setCurrentIndex(0);
+    const CtlRef pvb = Find(Ctl::Text1, ":PVB");
+    EXPECT_FALSE(form->Widget(pvb)->isVisible());
+    EXPECT_TRUE(form->Visible(pvb));
+    EXPECT_TRUE(form->Visible(Find(Ctl::Combo1, "COM1")));
+}
+
+TEST_F(ParamFormTest, BlockColoursAndChangeMarks) {
+    for (int i = 0; i < form->Count(Ctl::block1_para); ++i) {
+        const int tab = form->Layout().TabOf({Ctl::block1_para, i});
+        const Rgb expected = tab == 9 || tab == kMaskFrame ? colour::kLightYellow : colour::kLightCyan;
+        EXPECT_EQ(expected, form->BackColor({Ctl::block1_para, i})) << form->Tag({Ctl::block1_para, i});
+        EXPECT_FALSE(form->Visible({Ctl::ChangMark, i}));
+    }
+    // A change mark is a red frame over its block.
+    form->SSTab1()->setCurrentIndex(2);
+    const CtlRef block = Find(Ctl::block1_para, ":::P");
+    QWidget* label = form->Widget(block);
+    const QImage before = label->grab().toImage();
+    form->SetVisible({Ctl::ChangMark, block.index}, true);
+    const QImage after = label->grab().toImage();
+    EXPECT_NE(QColor(Qt::red), before.pixelColor(1, label->height() / 2));
+    EXPECT_EQ(QColor(Qt::red), after.pixelColor(1, label->height() / 2));
+    EXPECT_EQ(QColor(Qt::red), after.pixelColor(label->width() / 2, label->height() - 2));
+    EXPECT_EQ(after.pixelColor(label->width() / 2, label->height() / 2),
+              before.pixelColor(label->width() / 2, label->height() / 2));
+}
+
+// Focus events are what commit an entry: leaving a box or list, entering an option button.
+TEST_F(ParamFormTest, FocusEventsThatCommit) {
+    std::vector<std::pair<std::string, std::string>> events;
+    QObject::connect(form, &ParamForm::EntryLeft, form,
+                     [&](CtlRef r) { events.emplace_back("left", form->Tag(r)); });
+    QObject::connect(form, &ParamForm::OptionChosen, form, [&](CtlRef r) {
+        events.emplace_back(r.array == Ctl::OnButton ? "on" : "off", form->Tag(r));
+    });
+    form->SSTab1()->setCurrentIndex(2);
+    auto* p = Get<QLineEdit>(Ctl::Text1, ":::P");
+    auto* rev = Get<QComboBox>(Ctl::Combo1, ":REV");
+    auto* pmvOff = qobject_cast<QRadioButton*>(form->Widget(Find(Ctl::OffButton, ":PMV")));
+    p->setFocus();
+    rev->setFocus(Qt::MouseFocusReason);
+    QTest::mouseClick(pmvOff, Qt::LeftButton);
+    using E = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ((E{{"left", ":::P"}, {"left", ":REV"}, {"off", ":PMV"}}), events);
+    EXPECT_TRUE(pmvOff->isChecked());
+
+    // The window losing its activation (a message box) commits nothing.
+    events.clear();
+    p->setFocus();
+    QFocusEvent away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(p, &away);
+    EXPECT_TRUE(events.empty());
+
+    // A commit whose box moves the focus again does not start a second commit of its entry.
+    int nested = 0;
+    QObject::connect(form, &ParamForm::EntryLeft, form, [&](CtlRef r) {
+        if (form->Tag(r) != ":::I" || nested++ > 0) return;
+        QFocusEvent again(QEvent::FocusOut, Qt::MouseFocusReason);
+        QApplication::sendEvent(form->Widget(r), &again);
+    });
+    auto* i = Get<QLineEdit>(Ctl::Text1, ":::I");
+    i->setFocus();
+    events.clear();
+    p->setFocus();
+    EXPECT_EQ((E{{"left", ":::I"}}), events);
+}
+
+// Every tab is readable without scrolling on a 1280 by 1024 screen: the form fits the main
+// window's client area there, and no block or editor is cut by its page.
+TEST_F(ParamFormTest, FitsTheScreenWithEveryBlockInside) {
+    const QSize room(1280 - 16, 1024 - 200);  // frame, title, menu, toolbar, status bar
+    const QSize size = form->parentWidget()->frameGeometry().size();
+    EXPECT_LE(size.width(), room.width());
+    EXPECT_LE(size.height(), room.height());
+    for (int tab = 0; tab < kFormTabs; ++tab) {
+        form->SSTab1()->setTabVisible(tab, true);
+        form->SSTab1()->setCurrentIndex(tab);
+        QWidget* page = form->SSTab1()->widget(tab);
+        // VQ_SHOT_DIR=folder keeps a picture of each tab, to look at.
+        if (const QByteArray dir = qgetenv("VQ_SHOT_DIR"); !dir.isEmpty()) {
+            form->parentWidget()->grab().save(QString::fromLocal8Bit(dir) +
+                                              QStringLiteral("/form-tab%1.png").arg(tab));
+        }
+        for (int i = 0; i < form->Count(Ctl::block1_para); ++i) {
+            QWidget* w = form->Widget({Ctl::block1_para, i});
+            if (!page->isAncestorOf(w) || !form->Visible({Ctl::block1_para, i})) continue;
+            const QRect r(w->mapTo(page, QPoint(0, 0)), w->size());
+            EXPECT_TRUE(page->rect().contains(r)) << form->Tag({Ctl::block1_para, i});
+        }
+        for (QWidget* w : page->findChildren<QWidget*>()) {
+            if (!w->isVisible()) continue;
+            const QRect r(w->mapTo(page, QPoint(0, 0)), w->size());
+            EXPECT_TRUE(page->rect().contains(r)) << w->objectName().toStdString() << " on tab " << tab;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vq
