@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -32,7 +34,12 @@ TEST(ProgressDialog, LoadsWithItsTextsAndBreakSetsTheRequest) {
     EXPECT_TRUE(dlg.Window()->windowFlags() & Qt::WindowStaysOnTopHint);
     dlg.BreakButton()->click();
     EXPECT_TRUE(prog.xfer.BreakReq);
-    dlg.Window()->close();  // the close box does not end the dialog
+    // Neither the close box nor Esc takes the dialog away: only the transfer ends it.
+    EXPECT_FALSE(dlg.Window()->close());
+    EXPECT_TRUE(dlg.Window()->isVisible());
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(dlg.Window(), &esc);
+    EXPECT_TRUE(dlg.Window()->isVisible());
     EXPECT_TRUE(dlg.IsLoaded());
     int unloads = 0;
     dlg.SetOnUnload([&] { ++unloads; });
