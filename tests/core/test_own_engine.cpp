@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "EngineMessages.h"
+#include "FailureBoxes.h"
 #include "FakeSerialPort.h"
 #include "ScriptedPrompter.h"
 #include "core/Messages.h"
@@ -566,6 +567,26 @@ TEST_F(OwnEngineTest, FixWithoutATestCmdParameterSendsNothing) {
     EXPECT_TRUE(port.written.empty());
     EXPECT_EQ(0, port.opens);
     EXPECT_TRUE(prompts.AllConsumed());
+}
+
+// --- Failure messages ----------------------------------------------------------------------------
+
+TEST_F(OwnEngineTest, EveryFailureMessageIsShownWithThePortClosed) {
+    prompts.WatchPort(port);
+    SetTestCmd(240);
+    for (const test::FailureRun& r : test::EngineFailureRuns(engine)) {
+        SCOPED_TRACE(r.name);
+        ctrl.requests = 0;
+        ctrl.fixBusyReads = -1;
+        ctrl.fault = [&r](int n, const Bytes&, const Reply& normal) -> std::optional<Reply> {
+            return r.failFrom >= 0 && n >= r.failFrom ? std::nullopt : std::optional<Reply>(normal);
+        };
+        prog.image.Clear();
+        Mark(0, 1);  // the download's first exchange writes the first word
+        Mark(1, 2);
+        prog.xfer.BreakReq = r.breakFirst;
+        test::ExpectBoxesWithThePortClosedAtTheEnd(r, prog, prompts);
+    }
 }
 
 }  // namespace
