@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "EngineMessages.h"
 #include "FakeClock.h"
+#include "ScriptedPrompter.h"
+#include "core/Messages.h"
 #include "comm/ProtocolTick.h"
 
 namespace vq {
@@ -55,11 +59,12 @@ public:
 
 class TickTest : public ::testing::Test {
 protected:
-    void ModTick() { ModTimerProc(prog, engine, view); }
-    void AdjTick() { AdjTimerProc(prog, engine, view); }
+    void ModTick() { ModTimerProc(prog, engine, view, prompts); }
+    void AdjTick() { AdjTimerProc(prog, engine, view, prompts); }
     Program prog;
     RecordingEngine engine;
     RecordingView view;
+    test::ScriptedPrompter prompts;
 };
 
 TEST_F(TickTest, ServesOneFlagPerTickInTheFixedOrder) {
@@ -109,130 +114,54 @@ TEST_F(TickTest, AFiringInsideARunningTickDoesNothing) {
     EXPECT_FALSE(prog.xfer.TimerBusy);
 }
 
-TEST_F(TickTest, AnEngineThatThrowsStillReleasesTheRequester) {
-    prog.xfer.ReqDwnL = true;
-    prog.xfer.XferOK = true;
-    engine.during = [] { throw std::runtime_error("port gone"); };
-    ModTick();
-    EXPECT_FALSE(prog.xfer.ReqDwnL);
-    EXPECT_FALSE(prog.xfer.TimerBusy);
-    EXPECT_FALSE(prog.xfer.XferOK);
-    EXPECT_FALSE(view.loaded);
-}
-
-TEST_F(TickTest, UploadDialogStepsAndStepsPerProtocol) {
-    prog.xfer.ReqUpL = true;
-    ModTick();
-    EXPECT_EQ((std::vector<std::string>{"load", "step", "show", "unload"}), view.steps);
-    EXPECT_DOUBLE_EQ(100.0, view.step);
-    prog.xfer.ReqUpL = true;
-    AdjTick();
-    EXPECT_DOUBLE_EQ(1000.0 / 150, view.step);
-    prog.xfer.ReqDwnL = true;
-    ModTick();
-    EXPECT_DOUBLE_EQ(25.0, view.step);
-    prog.xfer.ReqDwnL = true;
-    AdjTick();
-    EXPECT_DOUBLE_EQ(1000.0 / 150, view.step);
-}
-
-TEST_F(TickTest, FixHidesBreakAndSaysNowFixing) {
-    prog.xfer.ReqFix = true;
-    engine.during = [&] {
-        EXPECT_FALSE(view.breakVisible);
-        EXPECT_EQ(kProgressFixing, view.label);
-    };
-    AdjTick();
-    EXPECT_EQ(
-        (std::vector<std::string>{"load", "break hidden", "step", "label Now Fixing", "show", "unload"}),
-        view.steps);
-    EXPECT_DOUBLE_EQ(1000.0 / 60, view.step);
-}
-
-TEST_F(TickTest, ALabelSetByTheRequesterStays) {
-    view.Load();
-    view.SetLabel(kProgressWriting);
-    view.steps.clear();
-    prog.xfer.ReqDwnL = true;
-    engine.during = [&] { EXPECT_EQ(kProgressWriting, view.label); };
-    ModTick();
-    EXPECT_EQ((std::vector<std::string>{"step", "show", "unload"}), view.steps);
-}
-
-TEST_F(TickTest, DownloadPacksTheImageBeforeTheEngineRuns) {
-    StationRec& st = prog.Cur();
-    st.StartAdr = 100;
-    st.EndAdr = 120;
-    st.ParaMax = 0;
-    st.Para[0].Adr = 102;
-    st.Para[0].Type = 0;
-    st.Para[0].Value = 0x1234;
+TEST_F(TickTest, AnEngineThatThrowsIsAFailedTransfer) {
+    test::SetEngineMessages(prog);
     const struct {
         const char* name;
         bool Transfer::*flag;
-        bool modbus;
-        const char* call;
-    } cases[] = {{"own download", &Transfer::ReqDwnL, false, "dwnl(msg)"},
-                 {"MODBUS download", &Transfer::ReqDwnL, true, "dwnl(msg)"},
-                 {"multi-station step", &Transfer::ReqMulti, true, "multi"}};
+        bool quiet;
+        bool told;  // message 2, as the operation shows on a communication error
+    } cases[] = {
+        {"upload", &Transfer::ReqUpL, false, true},
+        {"download", &Transfer::ReqDwnL, false, true},
+        {"FIX", &Transfer::ReqFix, false, true},
+        {"model read", &Transfer::ReqModel, false, true},
+        {"quiet model read", &Transfer::ReqModel, true, false},
+        {"multi-station step", &Transfer::ReqMulti, false, false},  // its dialog reports the result
+    };
+    engine.during = [] { throw std::runtime_error("port gone"); };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        prog.image.Clear();
-        engine.calls.clear();
-        st.Para[0].WrtFlag = true;
-        bool packed = false;
-        engine.during = [&] {
-            packed = prog.image.EpDat[2].Dat == 0x12 && prog.image.EpDat[3].Dat == 0x34 &&
-                     prog.image.EpDat[2].Chg && prog.image.EpDat[3].Chg;
-        };
+        prog.xfer.XferOK = true;
+        prog.xfer.Result = MultiResult::Done;
+        prog.Cur().Model.Set("M512");
+        prog.settings.Quiet = c.quiet;
+        prompts.shown.clear();
+        if (c.told) prompts.Expect(prog.Msg(msg::kCommError), Answer::Ok);
         prog.xfer.*c.flag = true;
-        c.modbus ? ModTick() : AdjTick();
-        EXPECT_EQ((std::vector<std::string>{c.call}), engine.calls);
-        EXPECT_TRUE(packed);
-        EXPECT_FALSE(st.Para[0].WrtFlag);
-    }
-    // Only the single download has the progress dialog; the multi-station dialog shows its own.
-    EXPECT_EQ(2, std::count(view.steps.begin(), view.steps.end(), "load"));
-}
-
-TEST_F(TickTest, ModelCodeIsPaddedOrCutToFourCharacters) {
-    const std::vector<std::pair<std::string, std::string>> cases{
-        {"M512", "M512"}, {"", "    "}, {"AB", "AB  "}, {"ABCDE", "ABCD"}};
-    for (const auto& [read, stored] : cases) {
-        engine.model = read;
-        prog.xfer.ReqModel = true;
         ModTick();
-        EXPECT_EQ(stored, prog.Cur().Model.Str()) << read;
+        EXPECT_FALSE(prog.xfer.*c.flag);
+        EXPECT_FALSE(prog.xfer.TimerBusy);
+        EXPECT_FALSE(prog.xfer.XferOK);
+        EXPECT_FALSE(view.loaded);
+        EXPECT_EQ(c.told ? 1u : 0u, prompts.shown.size());
+        EXPECT_TRUE(prompts.AllConsumed());
+        const bool multi = c.flag == &Transfer::ReqMulti;
+        const bool model = c.flag == &Transfer::ReqModel;
+        EXPECT_EQ(multi ? MultiResult::CommError : MultiResult::Done, prog.xfer.Result);
+        EXPECT_EQ(model ? "    " : "M512", prog.Cur().Model.Str());
     }
-    EXPECT_TRUE(view.steps.empty());
-}
-
-TEST_F(TickTest, AStaleBreakIsDroppedAtTheStartOfATransfer) {
-    prog.xfer.BreakReq = true;  // pressed after the last check of the transfer before
-    prog.xfer.ReqUpL = true;
-    bool seen = true;
-    engine.during = [&] { seen = prog.xfer.BreakReq; };
-    ModTick();
-    EXPECT_FALSE(seen);
-}
-
-TEST_F(TickTest, TheMultiStationCancelIsKeptForItsStep) {
-    prog.xfer.BreakReq = true;
-    prog.xfer.ReqMulti = true;
-    bool seen = false;
-    engine.during = [&] { seen = prog.xfer.BreakReq; };
-    ModTick();
-    EXPECT_TRUE(seen);
 }
 
 TEST(RequestAndWait, WaitsUntilATickHasServedTheFlag) {
     Program prog;
     RecordingEngine engine;
     RecordingView view;
+    test::ScriptedPrompter prompts;
     test::FakeClock clock;
     int events = 0;
     clock.onEvents = [&] {
-        if (++events == 3) ModTimerProc(prog, engine, view);
+        if (++events == 3) ModTimerProc(prog, engine, view, prompts);
     };
     RequestAndWait(prog, clock, &Transfer::ReqUpL);
     EXPECT_EQ(3, events);

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "FakeClock.h"
+#include "ScriptedPrompter.h"
 #include "comm/ProtocolTick.h"
 #include "comm/ui/ProgressDialog.h"
 
@@ -84,6 +85,7 @@ private:
 TEST(ProgressDialog, TheTickShowsItAndTakesItAway) {
     Program prog;
     ProgressDialog dlg(prog);
+    test::ScriptedPrompter prompts;
     bool checked = false;
     FixEngine engine([&] {
         ASSERT_TRUE(dlg.IsLoaded());
@@ -93,7 +95,7 @@ TEST(ProgressDialog, TheTickShowsItAndTakesItAway) {
         checked = true;
     });
     prog.xfer.ReqFix = true;
-    ModTimerProc(prog, engine, dlg);
+    ModTimerProc(prog, engine, dlg, prompts);
     EXPECT_TRUE(checked);
     EXPECT_FALSE(dlg.IsLoaded());
 
@@ -105,7 +107,7 @@ TEST(ProgressDialog, TheTickShowsItAndTakesItAway) {
         EXPECT_TRUE(dlg.BreakButton()->isVisible());
     });
     prog.xfer.ReqDwnL = true;
-    AdjTimerProc(prog, download, dlg);
+    AdjTimerProc(prog, download, dlg, prompts);
     EXPECT_FALSE(dlg.IsLoaded());
 }
 
