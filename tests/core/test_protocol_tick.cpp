@@ -8,8 +8,11 @@
 
 #include "EngineMessages.h"
 #include "FakeClock.h"
+#include "FakeSerialPort.h"
 #include "ScriptedPrompter.h"
 #include "core/Messages.h"
+#include "comm/AdjEngine.h"
+#include "comm/ModbusEngine.h"
 #include "comm/ProtocolTick.h"
 
 namespace vq {
@@ -151,6 +154,158 @@ TEST_F(TickTest, AnEngineThatThrowsIsAFailedTransfer) {
         EXPECT_EQ(multi ? MultiResult::CommError : MultiResult::Done, prog.xfer.Result);
         EXPECT_EQ(model ? "    " : "M512", prog.Cur().Model.Str());
     }
+}
+
+// A serial driver that throws in the middle of an exchange: whichever engine runs, the line is let go
+// before the tick tells the failed transfer.
+TEST(TickWithEngines, APortThatThrowsIsClosedBeforeTheFailureIsTold) {
+    const struct {
+        const char* name;
+        bool Transfer::*flag;
+    } requests[] = {{"upload", &Transfer::ReqUpL},
+                    {"download", &Transfer::ReqDwnL},
+                    {"FIX", &Transfer::ReqFix},
+                    {"model read", &Transfer::ReqModel}};
+    for (const bool modbus : {false, true}) {
+        for (const auto& r : requests) {
+            SCOPED_TRACE(testing::Message() << (modbus ? "MODBUS " : "own ") << r.name);
+            Program prog;
+            test::SetEngineMessages(prog);
+            StationRec& st = prog.Cur();
+            st.StartAdr = 0;
+            st.EndAdr = 4;
+            st.ParaMax = 0;
+            st.Para[0].Name.Set("TEST_CMD");
+            st.Para[0].Adr = 2;
+            st.Para[0].WrtFlag = true;  // the own download has a word to write
+            test::FakeClock clock;
+            test::FakeSerialPort port{clock};
+            port.onWrite = [] { throw std::runtime_error("driver gone"); };
+            test::ScriptedPrompter prompts{{prog.Msg(msg::kCommError), Answer::Ok}};
+            prompts.WatchPort(port);
+            RecordingView view;
+            prog.xfer.*r.flag = true;
+            if (modbus) {
+                ModbusEngine engine(prog, port, clock, prompts);
+                ModTimerProc(prog, engine, view, prompts);
+            } else {
+                AdjEngine engine(prog, port, clock, prompts);
+                AdjTimerProc(prog, engine, view, prompts);
+            }
+
+            EXPECT_EQ(1, port.opens);
+            EXPECT_FALSE(port.IsOpen());
+            EXPECT_EQ((std::vector<bool>{false}), prompts.portOpenAtBox);
+            EXPECT_TRUE(prompts.AllConsumed());
+            EXPECT_FALSE(prog.xfer.*r.flag);
+            EXPECT_FALSE(prog.xfer.TimerBusy);
+        }
+    }
+}
+
+TEST_F(TickTest, UploadDialogStepsAndStepsPerProtocol) {
+    prog.xfer.ReqUpL = true;
+    ModTick();
+    EXPECT_EQ((std::vector<std::string>{"load", "step", "show", "unload"}), view.steps);
+    EXPECT_DOUBLE_EQ(100.0, view.step);
+    prog.xfer.ReqUpL = true;
+    AdjTick();
+    EXPECT_DOUBLE_EQ(1000.0 / 150, view.step);
+    prog.xfer.ReqDwnL = true;
+    ModTick();
+    EXPECT_DOUBLE_EQ(25.0, view.step);
+    prog.xfer.ReqDwnL = true;
+    AdjTick();
+    EXPECT_DOUBLE_EQ(1000.0 / 150, view.step);
+}
+
+TEST_F(TickTest, FixHidesBreakAndSaysNowFixing) {
+    prog.xfer.ReqFix = true;
+    engine.during = [&] {
+        EXPECT_FALSE(view.breakVisible);
+        EXPECT_EQ(kProgressFixing, view.label);
+    };
+    AdjTick();
+    EXPECT_EQ(
+        (std::vector<std::string>{"load", "break hidden", "step", "label Now Fixing", "show", "unload"}),
+        view.steps);
+    EXPECT_DOUBLE_EQ(1000.0 / 60, view.step);
+}
+
+TEST_F(TickTest, ALabelSetByTheRequesterStays) {
+    view.Load();
+    view.SetLabel(kProgressWriting);
+    view.steps.clear();
+    prog.xfer.ReqDwnL = true;
+    engine.during = [&] { EXPECT_EQ(kProgressWriting, view.label); };
+    ModTick();
+    EXPECT_EQ((std::vector<std::string>{"step", "show", "unload"}), view.steps);
+}
+
+TEST_F(TickTest, DownloadPacksTheImageBeforeTheEngineRuns) {
+    StationRec& st = prog.Cur();
+    st.StartAdr = 100;
+    st.EndAdr = 120;
+    st.ParaMax = 0;
+    st.Para[0].Adr = 102;
+    st.Para[0].Type = 0;
+    st.Para[0].Value = 0x1234;
+    const struct {
+        const char* name;
+        bool Transfer::*flag;
+        bool modbus;
+        const char* call;
+    } cases[] = {{"own download", &Transfer::ReqDwnL, false, "dwnl(msg)"},
+                 {"MODBUS download", &Transfer::ReqDwnL, true, "dwnl(msg)"},
+                 {"multi-station step", &Transfer::ReqMulti, true, "multi"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prog.image.Clear();
+        engine.calls.clear();
+        st.Para[0].WrtFlag = true;
+        bool packed = false;
+        engine.during = [&] {
+            packed = prog.image.EpDat[2].Dat == 0x12 && prog.image.EpDat[3].Dat == 0x34 &&
+                     prog.image.EpDat[2].Chg && prog.image.EpDat[3].Chg;
+        };
+        prog.xfer.*c.flag = true;
+        c.modbus ? ModTick() : AdjTick();
+        EXPECT_EQ((std::vector<std::string>{c.call}), engine.calls);
+        EXPECT_TRUE(packed);
+        EXPECT_FALSE(st.Para[0].WrtFlag);
+    }
+    // Only the single download has the progress dialog; the multi-station dialog shows its own.
+    EXPECT_EQ(2, std::count(view.steps.begin(), view.steps.end(), "load"));
+}
+
+TEST_F(TickTest, ModelCodeIsPaddedOrCutToFourCharacters) {
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"M512", "M512"}, {"", "    "}, {"AB", "AB  "}, {"ABCDE", "ABCD"}};
+    for (const auto& [read, stored] : cases) {
+        engine.model = read;
+        prog.xfer.ReqModel = true;
+        ModTick();
+        EXPECT_EQ(stored, prog.Cur().Model.Str()) << read;
+    }
+    EXPECT_TRUE(view.steps.empty());
+}
+
+TEST_F(TickTest, AStaleBreakIsDroppedAtTheStartOfATransfer) {
+    prog.xfer.BreakReq = true;  // pressed after the last check of the transfer before
+    prog.xfer.ReqUpL = true;
+    bool seen = true;
+    engine.during = [&] { seen = prog.xfer.BreakReq; };
+    ModTick();
+    EXPECT_FALSE(seen);
+}
+
+TEST_F(TickTest, TheMultiStationCancelIsKeptForItsStep) {
+    prog.xfer.BreakReq = true;
+    prog.xfer.ReqMulti = true;
+    bool seen = false;
+    engine.during = [&] { seen = prog.xfer.BreakReq; };
+    ModTick();
+    EXPECT_TRUE(seen);
 }
 
 TEST(RequestAndWait, WaitsUntilATickHasServedTheFlag) {
