@@ -51,20 +51,21 @@ void BenchWait() {
     vq::QtClock clock;
     vq::ProgressDialog dialog(prog);
     PauseEngine engine(clock);
+    vq::bench::CountingPrompter prompter;
     int firings = 0;
     int barAtEnd = 0;
     QTimer protocolTimer;
     QObject::connect(&protocolTimer, &QTimer::timeout, [&] {
         ++firings;
         if (dialog.IsLoaded()) barAtEnd = dialog.Bar()->value();
-        vq::ModTimerProc(prog, engine, dialog);  // nested in the pause: does nothing
+        vq::ModTimerProc(prog, engine, dialog, prompter);  // nested in the pause: does nothing
     });
     protocolTimer.start(100);
 
     prog.xfer.ReqFix = true;
     QTimer::singleShot(0, [&] {
         firings = 0;
-        vq::ModTimerProc(prog, engine, dialog);
+        vq::ModTimerProc(prog, engine, dialog, prompter);
         QApplication::quit();
     });
     QApplication::exec();

@@ -1,6 +1,7 @@
 #include "comm/AdjEngine.h"
 
 #include "core/Messages.h"
+#include "comm/PortSession.h"
 #include "comm/Waits.h"
 #include "params/Lookups.h"
 
@@ -10,20 +11,6 @@ namespace {
 inline constexpr int kModelAdr1 = 66;
 inline constexpr int kModelAdr2 = 68;
 inline constexpr int kMaxAdr = 0xFFFF;
-
-// Closes the port on every way out of an operation.
-class PortSession {
-public:
-    explicit PortSession(SerialPort& port) : port_(port) {}
-    ~PortSession() {
-        if (port_.IsOpen()) port_.Close();
-    }
-    PortSession(const PortSession&) = delete;
-    PortSession& operator=(const PortSession&) = delete;
-
-private:
-    SerialPort& port_;
-};
 
 }  // namespace
 

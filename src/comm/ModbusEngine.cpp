@@ -4,6 +4,7 @@
 
 #include "core/Messages.h"
 #include "comm/ModbusFrames.h"
+#include "comm/PortSession.h"
 #include "comm/Waits.h"
 
 namespace vq {
@@ -56,6 +57,7 @@ CommErr ModbusEngine::ModTrans(std::span<const std::uint8_t> frame, std::size_t 
 }
 
 bool ModbusEngine::ModTransOnce(std::span<const std::uint8_t> frame, std::size_t rxLen) {
+    PortSession session(port_);
     bool ok = false;
     if (OpenPort()) {
         ok = ModTrans(frame, rxLen) == CommErr::Ok;
@@ -75,6 +77,7 @@ std::string ModbusEngine::ModReadModel() {
 }
 
 bool ModbusEngine::ModUpL() {
+    PortSession session(port_);
     prog_.image.Clear();
     Stop stop = Stop::CommError;
     if (RegionFits() && OpenPort()) {
@@ -89,6 +92,7 @@ bool ModbusEngine::ModUpL() {
 }
 
 int ModbusEngine::ModDwnL(bool showMsg) {
+    PortSession session(port_);
     Stop stop = Stop::CommError;
     if (RegionFits() && OpenPort()) {
         MemoryImage& image = prog_.image;
@@ -120,6 +124,7 @@ int ModbusEngine::ModDwnL(bool showMsg) {
 }
 
 void ModbusEngine::ModFix() {
+    PortSession session(port_);
     const std::uint8_t station = Station();
     bool failed = !OpenPort() || ModTrans(FixCommandRequest(station), kFixCommandReplyLen) != CommErr::Ok;
     bool done = false;
@@ -143,6 +148,7 @@ void ModbusEngine::ModFix() {
 void ModbusEngine::ModMultiDwnOne() {
     int result = ModDwnL(false);
     if (result == 0 && prog_.xfer.FixAfterMulti) {
+        PortSession session(port_);
         const bool sent =
             OpenPort() && ModTrans(FixCommandRequest(Station()), kFixCommandReplyLen) == CommErr::Ok;
         port_.Close();

@@ -1,5 +1,6 @@
 #include "comm/ProtocolTick.h"
 
+#include "core/Messages.h"
 #include "comm/DownloadImage.h"
 
 namespace vq {
@@ -60,7 +61,8 @@ void ShowProgress(ProgressView& view, Kind k, bool modbus) {
     view.Show();
 }
 
-void Serve(Program& prog, ProtocolEngine& engine, ProgressView& view, Kind k, bool modbus) {
+void Serve(Program& prog, ProtocolEngine& engine, ProgressView& view, Prompter& prompter, Kind k,
+           bool modbus) {
     Transfer& x = prog.xfer;
     const bool withDialog = k == Kind::UpL || k == Kind::DwnL || k == Kind::Fix;
     ServeGuard guard(x, &FlagOf(x, k), withDialog ? &view : nullptr);
@@ -91,15 +93,19 @@ void Serve(Program& prog, ProtocolEngine& engine, ProgressView& view, Kind k, bo
                 break;
         }
     } catch (...) {
-        // The engines trap their own failures; anything that still escapes counts as a failed transfer
-        // rather than ending the program from inside a timer event.
+        // The engines trap their own failures; anything that still escapes counts as a failed transfer,
+        // told as one, rather than ending the program from inside a timer event. The engine has closed
+        // its port by now. A multi-station step reports through its own dialog, a quiet model read not
+        // at all.
         x.XferOK = false;
         if (k == Kind::Multi) x.Result = MultiResult::CommError;
         if (k == Kind::Model) prog.Cur().Model.Set("");
+        if (k != Kind::Multi && !(k == Kind::Model && prog.settings.Quiet))
+            ShowMsg(prompter, prog, msg::kCommError);
     }
 }
 
-void Tick(Program& prog, ProtocolEngine& engine, ProgressView& view, bool modbus) {
+void Tick(Program& prog, ProtocolEngine& engine, ProgressView& view, Prompter& prompter, bool modbus) {
     Transfer& x = prog.xfer;
     if (x.TimerBusy) return;
     x.TimerBusy = true;
@@ -108,17 +114,17 @@ void Tick(Program& prog, ProtocolEngine& engine, ProgressView& view, bool modbus
         x.TimerBusy = false;
         return;
     }
-    Serve(prog, engine, view, k, modbus);
+    Serve(prog, engine, view, prompter, k, modbus);
 }
 
 }  // namespace
 
-void AdjTimerProc(Program& prog, ProtocolEngine& engine, ProgressView& view) {
-    Tick(prog, engine, view, false);
+void AdjTimerProc(Program& prog, ProtocolEngine& engine, ProgressView& view, Prompter& prompter) {
+    Tick(prog, engine, view, prompter, false);
 }
 
-void ModTimerProc(Program& prog, ProtocolEngine& engine, ProgressView& view) {
-    Tick(prog, engine, view, true);
+void ModTimerProc(Program& prog, ProtocolEngine& engine, ProgressView& view, Prompter& prompter) {
+    Tick(prog, engine, view, prompter, true);
 }
 
 void RequestAndWait(Program& prog, Clock& clock, bool Transfer::*flag) {

@@ -4,6 +4,7 @@
 #include "comm/ProgressView.h"
 #include "comm/ProtocolEngine.h"
 #include "platform/Clock.h"
+#include "platform/Prompter.h"
 
 namespace vq {
 
@@ -17,9 +18,10 @@ inline constexpr double kStepFix = 1000.0 / 60;           // about 5.9 s
 // one request, the first set in the order upload, download, multi-station step (MODBUS only), FIX,
 // model read, and runs its whole exchange before it returns. A firing while a tick runs (from inside
 // one of its waits) does nothing. The served flag and TimerBusy are cleared in every outcome, so the
-// waiting requester always goes on.
-void AdjTimerProc(Program& prog, ProtocolEngine& engine, ProgressView& view);
-void ModTimerProc(Program& prog, ProtocolEngine& engine, ProgressView& view);
+// waiting requester always goes on. An operation that throws is a failed transfer and is told as one
+// (message 2) through `prompter`.
+void AdjTimerProc(Program& prog, ProtocolEngine& engine, ProgressView& view, Prompter& prompter);
+void ModTimerProc(Program& prog, ProtocolEngine& engine, ProgressView& view, Prompter& prompter);
 
 // Requester side: sets the flag and handles window events until a tick has served it. No time-out of
 // its own: every outcome of a served request clears the flag.

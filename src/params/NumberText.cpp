@@ -1,5 +1,6 @@
 #include "params/NumberText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -8,6 +9,7 @@ namespace vq {
 namespace {
 
 constexpr double kCap = 1e15;
+constexpr auto kIntCap = static_cast<std::int64_t>(kCap);
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
@@ -83,23 +85,22 @@ std::optional<double> ReadDecimal(std::string_view text, int shift) {
     return d->negative ? -value : value;
 }
 
-std::optional<std::uint32_t> ReadHex(std::string_view text) {
+std::optional<std::int64_t> ReadHex(std::string_view text) {
     std::string_view s = TrimBlanks(text);
     if (s.empty()) return std::nullopt;
-    std::uint64_t value = 0;
+    std::int64_t value = 0;
     for (char c : s) {
         const int digit = HexDigit(c);
         if (digit < 0) return std::nullopt;
-        value = value * 16 + static_cast<std::uint64_t>(digit);
-        if (value > 0xFFFFFFFFu) return std::nullopt;
+        value = std::min(value * 16 + digit, kIntCap);
     }
-    return static_cast<std::uint32_t>(value);
+    return value;
 }
 
 std::int64_t RoundHalfEven(double q) {
     if (std::isnan(q)) return 0;
-    if (q >= kCap) return static_cast<std::int64_t>(kCap);
-    if (q <= -kCap) return -static_cast<std::int64_t>(kCap);
+    if (q >= kCap) return kIntCap;
+    if (q <= -kCap) return -kIntCap;
     const double lower = std::floor(q);
     const double diff = q - lower;
     auto result = static_cast<std::int64_t>(lower);

@@ -11,7 +11,7 @@ namespace vq {
 
 [[nodiscard]] bool IsDecimalText(std::string_view text);
 
-// Hexadecimal digits only (either case), with a value of at most FFFFFFFF.
+// Hexadecimal digits only (either case), as many as typed.
 [[nodiscard]] bool IsHexText(std::string_view text);
 
 // The number of a decimal text times 10 to the power shift (0 or more). The point is moved in the
@@ -19,8 +19,9 @@ namespace vq {
 // a half. Magnitudes are capped at 1e15 (far beyond any raw value), so nothing downstream overflows.
 [[nodiscard]] std::optional<double> ReadDecimal(std::string_view text, int shift = 0);
 
-// The unsigned value of a hexadecimal text (see IsHexText).
-[[nodiscard]] std::optional<std::uint32_t> ReadHex(std::string_view text);
+// The unsigned value of a hexadecimal text (see IsHexText), capped as ReadDecimal caps magnitudes: a
+// text with too many digits is then limited by the entry's range like an over-long decimal one.
+[[nodiscard]] std::optional<std::int64_t> ReadHex(std::string_view text);
 
 // Nearest integer, a half to the even neighbour (2.5 gives 2, 3.5 gives 4, -2.5 gives -2).
 [[nodiscard]] std::int64_t RoundHalfEven(double q);

@@ -189,7 +189,7 @@ std::optional<RangeResult> TextToValue(StationRec& st, std::string_view text, in
     if (!ValidIndex(index)) return std::nullopt;
     ParaRec& p = st.Para[static_cast<std::size_t>(index)];
     if (p.Type == 8) {
-        const std::optional<std::uint32_t> word = ReadHex(text);
+        const std::optional<std::int64_t> word = ReadHex(text);
         if (!word) return std::nullopt;
         return Tail(p, *word);
     }

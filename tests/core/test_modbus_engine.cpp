@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "FailureBoxes.h"
 #include "FakeClock.h"
 #include "FakeSerialPort.h"
 #include "ScriptedPrompter.h"
@@ -689,6 +690,27 @@ TEST_F(ModbusDownloadTest, MultiStationStepWritesThenSendsTheFixCommandOnly) {
     EXPECT_EQ(MultiResult::Stopped, prog.xfer.Result);
     EXPECT_TRUE(prompts.AllConsumed());
     ExpectPortClosedAfterEveryOpen();
+}
+
+// --- Failure messages ----------------------------------------------------------------------------
+
+TEST_F(ModbusEngineTest, EveryFailureMessageIsShownWithThePortClosed) {
+    std::vector<test::FailureRun> runs = test::EngineFailureRuns(engine);
+    const auto download = [&] { EXPECT_EQ(1, engine.DwnL(true)); };
+    runs.push_back({"download write without reply", 3, false, download, {msg::kCommError}});
+    Region(0, 240);  // two block reads, four block writes
+    prompts.WatchPort(port);
+    for (const test::FailureRun& r : runs) {
+        SCOPED_TRACE(r.name);
+        ctl.requests = 0;
+        ctl.fixDoneAtPoll = 0;
+        ctl.fault = [&r](const Bytes&, int n) -> std::optional<Reply> {
+            if (r.failFrom >= 0 && n >= r.failFrom) return Reply{};
+            return std::nullopt;
+        };
+        prog.xfer.BreakReq = r.breakFirst;
+        test::ExpectBoxesWithThePortClosedAtTheEnd(r, prog, prompts);
+    }
 }
 
 }  // namespace

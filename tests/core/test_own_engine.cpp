@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "EngineMessages.h"
+#include "FailureBoxes.h"
 #include "FakeSerialPort.h"
 #include "ScriptedPrompter.h"
 #include "core/Messages.h"
@@ -172,14 +173,14 @@ TEST_F(OwnEngineTest, RegionTheImageCannotHoldIsRefusedBeforeAnythingIsSent) {
         prog.Cur().StartAdr = c.start;
         prog.Cur().EndAdr = c.end;
         port.written.clear();
-        if (!c.ok) ExpectBox("Communication error");
+        if (!c.ok) ExpectBox("Communication or file error");
         EXPECT_EQ(c.ok, engine.AdjUpL());
         EXPECT_EQ(c.ok, prog.xfer.XferOK);
         EXPECT_EQ(static_cast<std::size_t>(c.words), port.written.size());
 
         port.written.clear();
         for (int j = 0; j < kImageSize; ++j) prog.image.EpDat[j].Chg = true;
-        if (!c.ok) ExpectBox("Communication error");
+        if (!c.ok) ExpectBox("Communication or file error");
         EXPECT_EQ(c.ok ? 0 : 1, engine.AdjDwnL(true));
         EXPECT_EQ(static_cast<std::size_t>(c.words), port.written.size());
         EXPECT_FALSE(port.IsOpen());
@@ -260,7 +261,7 @@ TEST_F(OwnEngineTest, UploadStopsOnACommunicationErrorWithTheWordsReadSoFar) {
     ctrl.fault = [](int n, const Bytes&, const Reply& normal) -> std::optional<Reply> {
         return n >= 3 ? std::nullopt : std::optional<Reply>(normal);
     };
-    ExpectBox("Communication error");
+    ExpectBox("Communication or file error");
     EXPECT_FALSE(engine.AdjUpL());
     EXPECT_FALSE(prog.xfer.XferOK);
     EXPECT_EQ(3u + 3u, port.written.size());
@@ -296,7 +297,7 @@ TEST_F(OwnEngineTest, BreakDuringUpload) {
 
 TEST_F(OwnEngineTest, PortThatCannotBeOpenedIsACommunicationError) {
     port.failOpen = true;
-    ExpectBox("Communication error");
+    ExpectBox("Communication or file error");
     EXPECT_FALSE(engine.AdjUpL());
     EXPECT_FALSE(prog.xfer.XferOK);
 
@@ -306,14 +307,14 @@ TEST_F(OwnEngineTest, PortThatCannotBeOpenedIsACommunicationError) {
     EXPECT_FALSE(prog.xfer.XferOK);
     EXPECT_TRUE(prog.image.EpDat[0].Chg);
 
-    ExpectBox("Communication error");
+    ExpectBox("Communication or file error");
     EXPECT_EQ(1, engine.AdjDwnL(true));
 
-    ExpectBox("Communication error");
+    ExpectBox("Communication or file error");
     EXPECT_EQ("    ", engine.AdjReadModel());
 
     SetTestCmd(200);
-    ExpectBox("Communication error");
+    ExpectBox("Communication or file error");
     engine.AdjFix();
 
     EXPECT_TRUE(port.written.empty());
@@ -351,7 +352,7 @@ TEST_F(OwnEngineTest, FailedModelReadGivesBlanksAndMessageUnlessQuiet) {
                 return n >= failingRequest ? std::nullopt : std::optional<Reply>(normal);
             };
             prog.settings.Quiet = quiet;
-            if (!quiet) ExpectBox("Communication error");
+            if (!quiet) ExpectBox("Communication or file error");
             EXPECT_EQ("    ", engine.AdjReadModel());
             EXPECT_FALSE(port.IsOpen());
         }
@@ -449,7 +450,7 @@ TEST_F(OwnEngineTest, DownloadStopsAtAFailedWriteOrReadKeepingTheMarksNotPassed)
         Mark(10, 4);
         Mark(11, 5);
         port.written.clear();
-        if (c.showMsg) ExpectBox("Communication error");
+        if (c.showMsg) ExpectBox("Communication or file error");
         EXPECT_EQ(1, engine.AdjDwnL(c.showMsg));
         EXPECT_FALSE(prog.xfer.XferOK);
         EXPECT_EQ(c.sends, port.written.size());
@@ -550,7 +551,7 @@ TEST_F(OwnEngineTest, FixFailures) {
             return n >= c.failFrom ? std::nullopt : std::optional<Reply>(normal);
         };
         port.written.clear();
-        ExpectBox("Communication error");
+        ExpectBox("Communication or file error");
         engine.AdjFix();
         EXPECT_EQ(c.sends, port.written.size());
         EXPECT_FALSE(port.IsOpen());
@@ -561,11 +562,31 @@ TEST_F(OwnEngineTest, FixFailures) {
 TEST_F(OwnEngineTest, FixWithoutATestCmdParameterSendsNothing) {
     // Para(ParaMax + 1) is an unused entry with Adr 0: the FIX word must not go there.
     prog.Cur().Para[2].Name.Set("TEST_CM");
-    ExpectBox("Communication error");
+    ExpectBox("Communication or file error");
     engine.AdjFix();
     EXPECT_TRUE(port.written.empty());
     EXPECT_EQ(0, port.opens);
     EXPECT_TRUE(prompts.AllConsumed());
+}
+
+// --- Failure messages ----------------------------------------------------------------------------
+
+TEST_F(OwnEngineTest, EveryFailureMessageIsShownWithThePortClosed) {
+    prompts.WatchPort(port);
+    SetTestCmd(240);
+    for (const test::FailureRun& r : test::EngineFailureRuns(engine)) {
+        SCOPED_TRACE(r.name);
+        ctrl.requests = 0;
+        ctrl.fixBusyReads = -1;
+        ctrl.fault = [&r](int n, const Bytes&, const Reply& normal) -> std::optional<Reply> {
+            return r.failFrom >= 0 && n >= r.failFrom ? std::nullopt : std::optional<Reply>(normal);
+        };
+        prog.image.Clear();
+        Mark(0, 1);  // the download's first exchange writes the first word
+        Mark(1, 2);
+        prog.xfer.BreakReq = r.breakFirst;
+        test::ExpectBoxesWithThePortClosedAtTheEnd(r, prog, prompts);
+    }
 }
 
 }  // namespace

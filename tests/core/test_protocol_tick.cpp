@@ -2,10 +2,17 @@
 
 #include <algorithm>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "EngineMessages.h"
 #include "FakeClock.h"
+#include "FakeSerialPort.h"
+#include "ScriptedPrompter.h"
+#include "core/Messages.h"
+#include "comm/AdjEngine.h"
+#include "comm/ModbusEngine.h"
 #include "comm/ProtocolTick.h"
 
 namespace vq {
@@ -55,11 +62,12 @@ public:
 
 class TickTest : public ::testing::Test {
 protected:
-    void ModTick() { ModTimerProc(prog, engine, view); }
-    void AdjTick() { AdjTimerProc(prog, engine, view); }
+    void ModTick() { ModTimerProc(prog, engine, view, prompts); }
+    void AdjTick() { AdjTimerProc(prog, engine, view, prompts); }
     Program prog;
     RecordingEngine engine;
     RecordingView view;
+    test::ScriptedPrompter prompts;
 };
 
 TEST_F(TickTest, ServesOneFlagPerTickInTheFixedOrder) {
@@ -109,15 +117,90 @@ TEST_F(TickTest, AFiringInsideARunningTickDoesNothing) {
     EXPECT_FALSE(prog.xfer.TimerBusy);
 }
 
-TEST_F(TickTest, AnEngineThatThrowsStillReleasesTheRequester) {
-    prog.xfer.ReqDwnL = true;
-    prog.xfer.XferOK = true;
+TEST_F(TickTest, AnEngineThatThrowsIsAFailedTransfer) {
+    test::SetEngineMessages(prog);
+    const struct {
+        const char* name;
+        bool Transfer::*flag;
+        bool quiet;
+        bool told;  // message 2, as the operation shows on a communication error
+    } cases[] = {
+        {"upload", &Transfer::ReqUpL, false, true},
+        {"download", &Transfer::ReqDwnL, false, true},
+        {"FIX", &Transfer::ReqFix, false, true},
+        {"model read", &Transfer::ReqModel, false, true},
+        {"quiet model read", &Transfer::ReqModel, true, false},
+        {"multi-station step", &Transfer::ReqMulti, false, false},  // its dialog reports the result
+    };
     engine.during = [] { throw std::runtime_error("port gone"); };
-    ModTick();
-    EXPECT_FALSE(prog.xfer.ReqDwnL);
-    EXPECT_FALSE(prog.xfer.TimerBusy);
-    EXPECT_FALSE(prog.xfer.XferOK);
-    EXPECT_FALSE(view.loaded);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prog.xfer.XferOK = true;
+        prog.xfer.Result = MultiResult::Done;
+        prog.Cur().Model.Set("M512");
+        prog.settings.Quiet = c.quiet;
+        prompts.shown.clear();
+        if (c.told) prompts.Expect(prog.Msg(msg::kCommError), Answer::Ok);
+        prog.xfer.*c.flag = true;
+        ModTick();
+        EXPECT_FALSE(prog.xfer.*c.flag);
+        EXPECT_FALSE(prog.xfer.TimerBusy);
+        EXPECT_FALSE(prog.xfer.XferOK);
+        EXPECT_FALSE(view.loaded);
+        EXPECT_EQ(c.told ? 1u : 0u, prompts.shown.size());
+        EXPECT_TRUE(prompts.AllConsumed());
+        const bool multi = c.flag == &Transfer::ReqMulti;
+        const bool model = c.flag == &Transfer::ReqModel;
+        EXPECT_EQ(multi ? MultiResult::CommError : MultiResult::Done, prog.xfer.Result);
+        EXPECT_EQ(model ? "    " : "M512", prog.Cur().Model.Str());
+    }
+}
+
+// A serial driver that throws in the middle of an exchange: whichever engine runs, the line is let go
+// before the tick tells the failed transfer.
+TEST(TickWithEngines, APortThatThrowsIsClosedBeforeTheFailureIsTold) {
+    const struct {
+        const char* name;
+        bool Transfer::*flag;
+    } requests[] = {{"upload", &Transfer::ReqUpL},
+                    {"download", &Transfer::ReqDwnL},
+                    {"FIX", &Transfer::ReqFix},
+                    {"model read", &Transfer::ReqModel}};
+    for (const bool modbus : {false, true}) {
+        for (const auto& r : requests) {
+            SCOPED_TRACE(testing::Message() << (modbus ? "MODBUS " : "own ") << r.name);
+            Program prog;
+            test::SetEngineMessages(prog);
+            StationRec& st = prog.Cur();
+            st.StartAdr = 0;
+            st.EndAdr = 4;
+            st.ParaMax = 0;
+            st.Para[0].Name.Set("TEST_CMD");
+            st.Para[0].Adr = 2;
+            st.Para[0].WrtFlag = true;  // the own download has a word to write
+            test::FakeClock clock;
+            test::FakeSerialPort port{clock};
+            port.onWrite = [] { throw std::runtime_error("driver gone"); };
+            test::ScriptedPrompter prompts{{prog.Msg(msg::kCommError), Answer::Ok}};
+            prompts.WatchPort(port);
+            RecordingView view;
+            prog.xfer.*r.flag = true;
+            if (modbus) {
+                ModbusEngine engine(prog, port, clock, prompts);
+                ModTimerProc(prog, engine, view, prompts);
+            } else {
+                AdjEngine engine(prog, port, clock, prompts);
+                AdjTimerProc(prog, engine, view, prompts);
+            }
+
+            EXPECT_EQ(1, port.opens);
+            EXPECT_FALSE(port.IsOpen());
+            EXPECT_EQ((std::vector<bool>{false}), prompts.portOpenAtBox);
+            EXPECT_TRUE(prompts.AllConsumed());
+            EXPECT_FALSE(prog.xfer.*r.flag);
+            EXPECT_FALSE(prog.xfer.TimerBusy);
+        }
+    }
 }
 
 TEST_F(TickTest, UploadDialogStepsAndStepsPerProtocol) {
@@ -229,10 +312,11 @@ TEST(RequestAndWait, WaitsUntilATickHasServedTheFlag) {
     Program prog;
     RecordingEngine engine;
     RecordingView view;
+    test::ScriptedPrompter prompts;
     test::FakeClock clock;
     int events = 0;
     clock.onEvents = [&] {
-        if (++events == 3) ModTimerProc(prog, engine, view);
+        if (++events == 3) ModTimerProc(prog, engine, view, prompts);
     };
     RequestAndWait(prog, clock, &Transfer::ReqUpL);
     EXPECT_EQ(3, events);

@@ -189,6 +189,11 @@ TEST_F(ValueCodingTest, ParseEveryType) {
         {{.type = 8, .max = 65535}, "00ff", {0, 255}},
         {{.type = 8, .max = 65535}, "ABCD", {0, 43981}},
         {{.type = 8, .max = 65535}, "FFFFFFFF", {2, 65535}},
+        // Too many digits, decimal or hexadecimal: limited by the entry's range alike, never refused.
+        {{.type = 8, .min = 0, .max = 0xFFFF}, "123456789", {2, 0xFFFF}},
+        {{.type = 4, .min = 0, .max = 0xFFFF}, "123456789", {2, 0xFFFF}},
+        {{.type = 8, .min = 0, .max = 0xFFFF}, "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF", {2, 0xFFFF}},
+        {{.type = 8, .min = 0, .max = 2147483647}, "100000000", {2, 2147483647}},  // not wrapped to 0
         {{.type = 9, .dp = 1}, "12.25", {0, 122}},
         {{.type = 9, .dp = 2}, "-1.23", {0, -123}},
         {{.type = 9, .dp = 4}, "12", {0, 12}},  // no decimals beyond 3
@@ -251,7 +256,7 @@ TEST_F(ValueCodingTest, FailureChangesNothing) {
     };
     const Case cases[] = {
         {0, ""},     {0, "abc"},      {0, "1.2.3"}, {1, " "},  {2, "-"},  {4, "1e3"},
-        {5, "1:30"}, {7, "x"},        {8, "12.5"},  {8, "-1"}, {8, "G1"}, {8, "1FFFFFFFF"},
+        {5, "1:30"}, {7, "x"},        {8, "12.5"},  {8, "-1"}, {8, "G1"}, {8, "1FFFFFFFFG"},
         {9, "1,5"},  {10, "0 1 0 1"}, {15, "VQM5"}, {3, "ON"},
     };
     for (const Case& c : cases) {

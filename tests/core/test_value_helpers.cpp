@@ -181,7 +181,9 @@ TEST(NumberText, HexTexts) {
     EXPECT_EQ(0xABCDu, ReadHex("ABCD"));
     EXPECT_EQ(0xFFFFFFFFu, ReadHex("FFFFFFFF"));
     EXPECT_EQ(0x1Fu, ReadHex("00000000001F"));
-    for (const char* bad : {"", "1FFFFFFFF", "-1", "12.5", "G", "&HFF", "0x1F"}) {
+    EXPECT_EQ(0x1FFFFFFFF, ReadHex("1FFFFFFFF"));  // beyond 32 bits: a number all the same
+    EXPECT_EQ(1'000'000'000'000'000, ReadHex("FFFFFFFFFFFFFFFFFFFFFFFF"));  // capped as a decimal text
+    for (const char* bad : {"", "-1", "12.5", "G", "&HFF", "0x1F", "123456789G"}) {
         EXPECT_FALSE(IsHexText(bad)) << '"' << bad << '"';
     }
 }

@@ -3,12 +3,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFile>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -27,10 +29,43 @@ using test::FakeClock;
 using test::FakeSerialPort;
 using test::ScriptedPrompter;
 
+// Points the user's documents folder at a folder of the test's own, the way the desktop does on
+// Linux: through user-dirs.dirs in the XDG config folder.
+class DocumentsFolderAt {
+public:
+    explicit DocumentsFolderAt(const QString& folder)
+        : hadConfigHome_(qEnvironmentVariableIsSet("XDG_CONFIG_HOME")),
+          oldConfigHome_(qgetenv("XDG_CONFIG_HOME")) {
+        QFile dirs(config_.filePath(QStringLiteral("user-dirs.dirs")));
+        ok_ = dirs.open(QIODevice::WriteOnly) &&
+              dirs.write("XDG_DOCUMENTS_DIR=\"" + folder.toUtf8() + "\"\n") > 0;
+        dirs.close();
+        qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
+    }
+    ~DocumentsFolderAt() {
+        if (hadConfigHome_) {
+            qputenv("XDG_CONFIG_HOME", oldConfigHome_);
+        } else {
+            qunsetenv("XDG_CONFIG_HOME");
+        }
+    }
+    DocumentsFolderAt(const DocumentsFolderAt&) = delete;
+    DocumentsFolderAt& operator=(const DocumentsFolderAt&) = delete;
+    [[nodiscard]] bool Ok() const { return ok_ && config_.isValid(); }
+
+private:
+    QTemporaryDir config_;
+    bool hadConfigHome_;
+    QByteArray oldConfigHome_;
+    bool ok_ = false;
+};
+
 // The main window as start-up leaves it: loaded, the chosen timer running, the start settings.
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        ASSERT_TRUE(documents.isValid());
+        ASSERT_TRUE(documentsAt.Ok());
         prog.settings.VerStr = MakeVerStr();
         ReadMsgFile(prog, prompts, VQ_SOURCE_DIR "/data");
         ASSERT_FALSE(prog.settings.MsgFileErr);
@@ -46,6 +81,8 @@ protected:
 
     QAction* Item(const char* name) const { return main->findChild<QAction*>(QString::fromLatin1(name)); }
 
+    QTemporaryDir documents;
+    DocumentsFolderAt documentsAt{documents.path()};
     Program prog;
     ScriptedPrompter prompts;
     FakeClock clock;
@@ -84,7 +121,7 @@ TEST_F(MainWindowTest, MenusAndCaptionsAfterLoad) {
     EXPECT_TRUE(main->mnuViewToolbar->isChecked());
     EXPECT_TRUE(main->mnuViewStatusBar->isChecked());
     EXPECT_EQ(main->windowTitle().toStdString(), "VQT/VQJ,D,N Loader " + MakeVerStr());
-    EXPECT_EQ(main->InitDir(), MainWindow::GetMyDocumentFolder());
+    EXPECT_EQ(main->InitDir().toStdString(), documents.path().toStdString());
     EXPECT_EQ(port.CommPort(), 1);
 }
 

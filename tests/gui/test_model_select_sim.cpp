@@ -60,8 +60,8 @@ TEST_P(ModelSelectSim, CodeDecidesWhatIsLoaded) {
     else engine = std::make_unique<AdjEngine>(prog, port, clock, prompts);
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, [&] {
-        if (c.modbus) ModTimerProc(prog, *engine, progress);
-        else AdjTimerProc(prog, *engine, progress);
+        if (c.modbus) ModTimerProc(prog, *engine, progress, prompts);
+        else AdjTimerProc(prog, *engine, progress, prompts);
     });
     tick.start(100);
     NoWindow window;

@@ -148,7 +148,7 @@ TEST_F(OwnEngineSimTest, LateRepliesAreNotTakenForLaterWords) {
     // and every word after it would shift by one; dropped, the word has had no answer in time.
     Start({"--late-ms", "250"});
     ASSERT_EQ("ok", sim.Command("fault late count 3"));
-    prompts.Expect("Communication error", Answer::Ok);
+    prompts.Expect("Communication or file error", Answer::Ok);
     EXPECT_FALSE(engine->AdjUpL());
     EXPECT_TRUE(prompts.AllConsumed());
 }
@@ -156,7 +156,7 @@ TEST_F(OwnEngineSimTest, LateRepliesAreNotTakenForLaterWords) {
 TEST_F(OwnEngineSimTest, SilentControllerIsACommunicationError) {
     Start();
     ASSERT_EQ("ok", sim.Command("fault no-reply always"));
-    prompts.Expect("Communication error", Answer::Ok);
+    prompts.Expect("Communication or file error", Answer::Ok);
     EXPECT_FALSE(engine->AdjUpL());
     EXPECT_FALSE(prog.xfer.XferOK);
     EXPECT_FALSE(port.IsOpen());

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 
 #include "FakeClock.h"
+#include "ScriptedPrompter.h"
 #include "comm/ProtocolTick.h"
 #include "comm/ui/ProgressDialog.h"
 
@@ -32,7 +35,12 @@ TEST(ProgressDialog, LoadsWithItsTextsAndBreakSetsTheRequest) {
     EXPECT_TRUE(dlg.Window()->windowFlags() & Qt::WindowStaysOnTopHint);
     dlg.BreakButton()->click();
     EXPECT_TRUE(prog.xfer.BreakReq);
-    dlg.Window()->close();  // the close box does not end the dialog
+    // Neither the close box nor Esc takes the dialog away: only the transfer ends it.
+    EXPECT_FALSE(dlg.Window()->close());
+    EXPECT_TRUE(dlg.Window()->isVisible());
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(dlg.Window(), &esc);
+    EXPECT_TRUE(dlg.Window()->isVisible());
     EXPECT_TRUE(dlg.IsLoaded());
     int unloads = 0;
     dlg.SetOnUnload([&] { ++unloads; });
@@ -77,6 +85,7 @@ private:
 TEST(ProgressDialog, TheTickShowsItAndTakesItAway) {
     Program prog;
     ProgressDialog dlg(prog);
+    test::ScriptedPrompter prompts;
     bool checked = false;
     FixEngine engine([&] {
         ASSERT_TRUE(dlg.IsLoaded());
@@ -86,7 +95,7 @@ TEST(ProgressDialog, TheTickShowsItAndTakesItAway) {
         checked = true;
     });
     prog.xfer.ReqFix = true;
-    ModTimerProc(prog, engine, dlg);
+    ModTimerProc(prog, engine, dlg, prompts);
     EXPECT_TRUE(checked);
     EXPECT_FALSE(dlg.IsLoaded());
 
@@ -98,7 +107,7 @@ TEST(ProgressDialog, TheTickShowsItAndTakesItAway) {
         EXPECT_TRUE(dlg.BreakButton()->isVisible());
     });
     prog.xfer.ReqDwnL = true;
-    AdjTimerProc(prog, download, dlg);
+    AdjTimerProc(prog, download, dlg, prompts);
     EXPECT_FALSE(dlg.IsLoaded());
 }
 

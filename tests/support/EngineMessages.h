@@ -9,7 +9,7 @@ namespace vq::test {
 inline void SetEngineMessages(Program& prog) {
     prog.settings.MsgTitle = "VQ Loader";
     prog.MsgText[msg::kBreakQuestion] = "Stop?";
-    prog.MsgText[msg::kCommError] = "Communication error";
+    prog.MsgText[msg::kCommError] = "Communication or file error";
     prog.MsgText[msg::kFixNotDone] = "FIX not completed";
     prog.MsgText[msg::kStopped] = "Stopped";
 }

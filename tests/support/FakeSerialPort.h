@@ -43,6 +43,7 @@ public:
 
     bool Write(std::span<const std::uint8_t> bytes) override {
         if (!open_) return false;
+        if (onWrite) onWrite();
         written.emplace_back(bytes.begin(), bytes.end());
         if (respond) {
             if (std::optional<Reply> r = respond(written.back())) {
@@ -80,6 +81,7 @@ public:
     std::string ErrorText() const override { return failOpen ? "cannot open" : ""; }
 
     std::function<std::optional<Reply>(const Bytes& request)> respond;
+    std::function<void()> onWrite;  // before each write on the open port; may throw, as a driver might
     std::vector<Bytes> written;
     bool failOpen = false;
     int opens = 0;

@@ -92,8 +92,8 @@ void AppHost::StartProtocolTimer(bool modbus) {
     } else {
         engine_ = std::make_unique<AdjEngine>(prog_, port_, clock_, prompter_);
     }
-    mainForm_->SetTickHandlers([this] { ModTimerProc(prog_, *engine_, *progress_); },
-                               [this] { AdjTimerProc(prog_, *engine_, *progress_); });
+    mainForm_->SetTickHandlers([this] { ModTimerProc(prog_, *engine_, *progress_, prompter_); },
+                               [this] { AdjTimerProc(prog_, *engine_, *progress_, prompter_); });
     mainForm_->StartProtocolTimer(modbus);
 }
 
