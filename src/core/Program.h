@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/MessageFile.h"
 #include "core/MemoryImage.h"
@@ -36,6 +37,22 @@ struct Settings {
     bool MsgFileErr = false;
     // Entry indices of "STNO", ":COM", ":SCC", "COM1" that a MODBUS download left unwritten; -1 none.
     std::array<std::int16_t, 4> MbLockIdx{-1, -1, -1, -1};
+    // 1 while the text box being converted holds a set value.
+    std::uint8_t IsSVPara = 0;
+};
+
+// The text boxes of one station whose values were out of range in its last collecting transfer from
+// the form, by their index in the form's Text1 array, ascending.
+struct RngErrRec {
+    std::array<std::int16_t, kParaCount> Idx{};
+    std::int16_t Cnt = 0;
+};
+
+// The range-error report of the last transfer from the form, and the list of its text boxes.
+struct RangeErrors {
+    std::vector<RngErrRec> RngErrList = std::vector<RngErrRec>(kStationCount + 1);
+    std::string RngErrText;
+    bool RngErrFlag = false;
 };
 
 // Everything the subsystems share, in one place: a test creates a fresh one.
@@ -45,6 +62,7 @@ struct Program {
     StationTable stations;
     Transfer xfer;
     MemoryImage image;
+    RangeErrors rangeErrors;
 
     [[nodiscard]] StationRec& Cur() { return stations.Cur(); }
     [[nodiscard]] const std::string& Msg(int index) const;

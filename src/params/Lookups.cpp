@@ -9,7 +9,9 @@ std::string_view TrimRight(std::string_view s) {
 }
 
 // Loops never run past the table, even for a ParaMax that a corrupt record might hold.
-int LastIndex(const StationRec& st) { return st.ParaMax < kParaCount ? st.ParaMax : kParaCount - 1; }
+int LastIndex(const StationRec& st) {
+    return st.ParaMax < kParaCount ? st.ParaMax : kParaCount - 1;
+}
 
 }  // namespace
 

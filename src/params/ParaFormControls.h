@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "params/FormLayout.h"
 
@@ -74,6 +75,16 @@ public:
     virtual void SetFocus(CtlRef ref) = 0;
     // The screen's active window is this form.
     [[nodiscard]] virtual bool IsActiveWindow() const = 0;
+    // Gives the form the focus back, on the entry that had it.
+    virtual void FocusForm() = 0;
+
+    // The lowest element of an array whose Tag is tag.
+    [[nodiscard]] std::optional<int> FirstTagged(Ctl array, std::string_view tag) const {
+        for (int i = 0; i < Count(array); ++i) {
+            if (Tag({array, i}) == tag) return i;
+        }
+        return std::nullopt;
+    }
 };
 
 }  // namespace vq

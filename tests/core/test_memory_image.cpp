@@ -44,10 +44,10 @@ TEST_F(MakeDwnImageTest, PacksWordsBigEndianAndBytesAndMarksThem) {
 }
 
 TEST_F(MakeDwnImageTest, NeverPacksOutsideTheRegionOrAWrongByte) {
-    Mark(0, 99, 0, 5);    // below the region
-    Mark(1, 119, 0, 5);   // second byte at EndAdr
-    Mark(2, 120, 3, 5);   // at EndAdr
-    Mark(3, 110, 3, 256); // does not fit one byte
+    Mark(0, 99, 0, 5);     // below the region
+    Mark(1, 119, 0, 5);    // second byte at EndAdr
+    Mark(2, 120, 3, 5);    // at EndAdr
+    Mark(3, 110, 3, 256);  // does not fit one byte
     Mark(4, 112, 0, 70000);
     MakeDwnImage(st, image);
     for (const EpDatRec& cell : image.EpDat) EXPECT_FALSE(cell.Chg);

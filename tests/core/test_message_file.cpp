@@ -5,8 +5,8 @@
 #include <string>
 
 #include "ScriptedPrompter.h"
-#include "core/MessageFile.h"
 #include "app/StartSequence.h"
+#include "core/MessageFile.h"
 
 namespace vq {
 namespace {
@@ -17,7 +17,9 @@ struct MsgCase {
     std::vector<std::pair<int, std::string>> expected;  // index -> text
 };
 
-void PrintTo(const MsgCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const MsgCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class MessageFileParse : public ::testing::TestWithParam<MsgCase> {};
 
@@ -48,8 +50,15 @@ INSTANTIATE_TEST_SUITE_P(
         MsgCase{"TrailingBackslashAddsNothing", "\"A\"\"b\\", {{1, "b"}}},
         MsgCase{"EmptyFile", "", {{0, ""}, {127, ""}, {128, ""}}},
         MsgCase{"StopsAfter128", ManyTexts(130), {{0, "T0"}, {127, "T127"}, {128, ""}}},
-        MsgCase{"Utf8DecodedWhole", "\"Gr\xC3\xBC\xC3\x9F\xE2\x82\xAC\"", {{0, "Gr\xC3\xBC\xC3\x9F\xE2\x82\xAC"}}},
-        MsgCase{"InvalidUtf8Replaced", "\"a\xFF" "b\"", {{0, "a\xEF\xBF\xBD" "b"}}}),
+        MsgCase{"Utf8DecodedWhole",
+                "\"Gr\xC3\xBC\xC3\x9F\xE2\x82\xAC\"",
+                {{0, "Gr\xC3\xBC\xC3\x9F\xE2\x82\xAC"}}},
+        MsgCase{"InvalidUtf8Replaced",
+                "\"a\xFF"
+                "b\"",
+                {{0,
+                  "a\xEF\xBF\xBD"
+                  "b"}}}),
     [](const ::testing::TestParamInfo<MsgCase>& info) { return std::string(info.param.name); });
 
 TEST(MessageFileRead, MissingFileReportsAndSetsFlag) {
@@ -72,8 +81,8 @@ TEST(MessageFileRead, ShippedFileHasEveryMessageTheProgramShows) {
     test::ScriptedPrompter prompts;
     ReadMsgFile(prog, prompts, std::string(VQ_SOURCE_DIR) + "/data");
     ASSERT_FALSE(prog.settings.MsgFileErr);
-    for (int i : {0, 1, 2, 4, 5, 6, 7, 8, 9, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 26, 27, 30, 31, 33,
-                  34, 36, 39, 40, 42, 45}) {
+    for (int i : {0,  1,  2,  4,  5,  6,  7,  8,  9,  12, 13, 14, 15, 16, 17, 18,
+                  19, 20, 21, 22, 26, 27, 30, 31, 33, 34, 36, 39, 40, 42, 45}) {
         EXPECT_FALSE(prog.Msg(i).empty()) << "message " << i;
     }
 }

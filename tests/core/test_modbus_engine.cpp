@@ -10,10 +10,10 @@
 #include "FakeClock.h"
 #include "FakeSerialPort.h"
 #include "ScriptedPrompter.h"
-#include "core/Messages.h"
-#include "core/Program.h"
 #include "comm/ModbusEngine.h"
 #include "comm/ModbusFrames.h"
+#include "core/Messages.h"
+#include "core/Program.h"
 
 namespace vq {
 namespace {

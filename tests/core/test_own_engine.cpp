@@ -9,9 +9,9 @@
 #include "FailureBoxes.h"
 #include "FakeSerialPort.h"
 #include "ScriptedPrompter.h"
-#include "core/Messages.h"
 #include "comm/AdjEngine.h"
 #include "comm/OwnFrames.h"
+#include "core/Messages.h"
 
 namespace vq {
 namespace {

@@ -10,10 +10,10 @@
 #include "FakeClock.h"
 #include "FakeSerialPort.h"
 #include "ScriptedPrompter.h"
-#include "core/Messages.h"
 #include "comm/AdjEngine.h"
 #include "comm/ModbusEngine.h"
 #include "comm/ProtocolTick.h"
+#include "core/Messages.h"
 
 namespace vq {
 namespace {

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "core/MemoryImage.h"
-#include "core/Transfer.h"
 #include "core/StationTable.h"
+#include "core/Transfer.h"
 #include "loader/UploadDecode.h"
 
 namespace vq {

@@ -4,8 +4,8 @@
 
 #include "FakeClock.h"
 #include "ScriptedPrompter.h"
-#include "core/Messages.h"
 #include "comm/Waits.h"
+#include "core/Messages.h"
 
 namespace vq {
 namespace {

@@ -155,22 +155,28 @@ TEST_F(ParamFormTest, EnterGoesToTheNextEntryAndWraps) {
     EXPECT_EQ(form->Widget(Find(Ctl::OffButton, ":PMV")), Focused());
 }
 
+// With MODBUS the display leaves the communication entries read-only, and Enter passes over them.
 TEST_F(ParamFormTest, EnterPassesOverTheDisabledCommunicationEntries) {
-    form->SSTab1()->setCurrentIndex(9);
-    for (const char* code : {":COM"}) form->SetEnabled(Find(Ctl::Combo1, code), false);
-    for (const char* code : {"PCOL", ":SCC"}) {
-        form->SetEnabled(Find(Ctl::OnButton, code), false);
-        form->SetEnabled(Find(Ctl::OffButton, code), false);
-        form->SetValue(Find(Ctl::OnButton, code), true);
+    const CtlRef stno = Find(Ctl::Text1, "STNO");
+    EXPECT_FALSE(form->Enabled(stno));
+    QWidget* before = nullptr;
+    int best = -1;
+    for (Ctl a : {Ctl::Text1, Ctl::Combo1, Ctl::Time_h, Ctl::Time_m}) {
+        for (int i = 0; i < form->Count(a); ++i) {
+            const int t = form->TabIndex({a, i});
+            if (t < form->TabIndex(stno) && t > best && form->Visible({a, i}))
+                best = t, before = form->Widget({a, i});
+        }
     }
-    auto* stno = Get<QLineEdit>(Ctl::Text1, "STNO");
-    stno->setFocus();
-    QTest::keyClick(stno, Qt::Key_Return);
+    ASSERT_NE(nullptr, before);
+    before->setFocus();
+    QTest::keyClick(before, Qt::Key_Return);
     EXPECT_EQ(Get<QLineEdit>(Ctl::Text1, "PGAP"), Focused());
     EXPECT_EQ(10, form->SSTab1()->currentIndex());
 }
 
 TEST_F(ParamFormTest, AdjustmentTabChords) {
+    Open(false, 0);  // the adjustment list is an entry with the own protocol
     QTabWidget* tabs = form->SSTab1();
     EXPECT_FALSE(tabs->isTabVisible(kAdjTab));
     auto* box = Get<QLineEdit>(Ctl::Text1, "FNSV");
@@ -236,7 +242,10 @@ TEST_F(ParamFormTest, LoadedStateAndCloseBox) {
     EXPECT_EQ(QStringLiteral("0:Odd"), com->itemText(6));
     EXPECT_EQ(QStringLiteral("1:Even"), com->itemText(7));
     EXPECT_EQ(QStringLiteral("2:NO"), com->itemText(8));
-    for (int i = 0; i < form->Count(Ctl::Combo1); ++i) EXPECT_EQ(0, form->ListIndex(i)) << i;
+    // Each list at its first item after the load, before any activation fills it.
+    ParamForm fresh(*prog, prompts);
+    fresh.Form_Load();
+    for (int i = 0; i < fresh.Count(Ctl::Combo1); ++i) EXPECT_EQ(0, fresh.ListIndex(i)) << i;
 
     sub->close();
     EXPECT_TRUE(form->isVisible());

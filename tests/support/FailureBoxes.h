@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "ScriptedPrompter.h"
+#include "comm/ProtocolEngine.h"
 #include "core/Messages.h"
 #include "core/Program.h"
-#include "comm/ProtocolEngine.h"
 
 namespace vq::test {
 

@@ -85,6 +85,7 @@ public:
     std::optional<CtlRef> ActiveControl() const override { return focus; }
     void SetFocus(CtlRef ref) override { focus = ref; }
     bool IsActiveWindow() const override { return active; }
+    void FocusForm() override { ++focusedForm; }
 
     // The first element of an array whose Tag is tag.
     CtlRef Find(Ctl array, const std::string& tag) const {
@@ -97,6 +98,7 @@ public:
 
     std::optional<CtlRef> focus;
     bool active = true;
+    int focusedForm = 0;
 
 private:
     std::map<Ctl, std::vector<Element>> elements_;

@@ -25,7 +25,9 @@ public:
     ScriptedPrompter() = default;
     ScriptedPrompter(std::initializer_list<Step> steps) : script_(steps) {}
 
-    void Expect(std::optional<std::string> text, Answer answer) { script_.push_back({std::move(text), answer}); }
+    void Expect(std::optional<std::string> text, Answer answer) {
+        script_.push_back({std::move(text), answer});
+    }
     void WatchPort(const SerialPort& port) { port_ = &port; }
 
     Answer Ask(const Prompt& prompt) override {

@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMdiSubWindow>
 
+#include "app/ui/ConditionsDialog.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/StartDialog.h"
 #include "comm/AdjEngine.h"
@@ -55,14 +57,18 @@ void AppHost::ShowTypeDialog() {
     ShowInFront(*typeDialog_);
 }
 
-void AppHost::CloseTypeDialog() { CloseQuietly(typeDialog_); }
+void AppHost::CloseTypeDialog() {
+    CloseQuietly(typeDialog_);
+}
 
 void AppHost::ShowProtocolDialog() {
     protocolDialog_ = std::make_unique<StartDialog>(StartDialog::Kind::Protocol, prog_, prompter_);
     ShowInFront(*protocolDialog_);
 }
 
-void AppHost::CloseProtocolDialog() { CloseQuietly(protocolDialog_); }
+void AppHost::CloseProtocolDialog() {
+    CloseQuietly(protocolDialog_);
+}
 
 QString AppHost::OlderProgramPath() const {
     return QDir(options_.programFolder).absoluteFilePath(QStringLiteral("Old_Loader/Nimbrel.exe"));
@@ -81,7 +87,15 @@ void AppHost::RunOlderProgram() {
 
 void AppHost::LoadMainWindow() {
     mainForm_ = std::make_unique<MainWindow>(prog_, prompter_, port_);
-    // The communication-conditions dialog is plugged in here (SetConditionsDialogHook) once it exists.
+    mainForm_->SetConditionsDialogHook([this](MainWindow& main) {
+        conditions_ = new ConditionsDialog(prog_, prompter_, clock_, main);
+        QMdiSubWindow* sub =
+            main.AddChild(conditions_, ChildKind::Conditions, [this] { conditions_->Form_Activate(); });
+        // Left only by OK (a model identified) or END: there is no close box to lose it by.
+        sub->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
+        conditions_->Form_Load();
+        main.ShowChild(ChildKind::Conditions);
+    });
     mainForm_->MDIForm_Load();
 }
 

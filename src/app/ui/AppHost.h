@@ -12,6 +12,7 @@ namespace vq {
 namespace platform {
 class SingleInstance;
 }
+class ConditionsDialog;
 class MainWindow;
 class ProgressDialog;
 class ProtocolEngine;
@@ -51,6 +52,7 @@ public:
     [[nodiscard]] StartDialog* ProtocolDialog() const { return protocolDialog_.get(); }
     [[nodiscard]] MainWindow* MainForm() const { return mainForm_.get(); }
     [[nodiscard]] ProgressDialog* Progress() const { return progress_.get(); }
+    [[nodiscard]] ConditionsDialog* Conditions() const { return conditions_; }
 
     // Runs the window events until the main window has been unloaded; the exit code.
     int Run();
@@ -65,6 +67,7 @@ private:
     std::unique_ptr<StartDialog> typeDialog_;
     std::unique_ptr<StartDialog> protocolDialog_;
     std::unique_ptr<MainWindow> mainForm_;
+    ConditionsDialog* conditions_ = nullptr;  // owned by the main window
     std::unique_ptr<ProgressDialog> progress_;
     std::unique_ptr<ProtocolEngine> engine_;  // the chosen protocol's; only its timer runs
 };

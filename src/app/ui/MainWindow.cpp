@@ -4,12 +4,14 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -44,7 +46,11 @@ MainWindow::MainWindow(Program& prog, Prompter& prompter, SerialPort& port, QWid
     setObjectName(QStringLiteral("frmMain"));
     // The toolbar and status bar are switched only through the View menu.
     setContextMenuPolicy(Qt::PreventContextMenu);
-    resize(1024, 720);
+    // Room for the parameter form beside nothing else, as far as the screen allows.
+    const QRect screen = QGuiApplication::primaryScreen()
+                             ? QGuiApplication::primaryScreen()->availableGeometry()
+                             : QRect(0, 0, 1280, 1024);
+    resize(std::min(1270, screen.width()), std::min(880, screen.height()));
 
     mdiArea_ = new QMdiArea(this);
     setCentralWidget(mdiArea_);
@@ -238,17 +244,17 @@ bool MainWindow::IsGrey(const QString& key) const {
     return b && b->property("mixed").toBool();
 }
 
-QMdiSubWindow* MainWindow::AddChild(QWidget* widget, ChildKind kind) {
+QMdiSubWindow* MainWindow::AddChild(QWidget* widget, ChildKind kind, std::function<void()> onActivate) {
     QMdiSubWindow* sub = mdiArea_->addSubWindow(widget);
     // Child windows are hidden and shown again, never destroyed, so each keeps its contents.
     sub->setAttribute(Qt::WA_DeleteOnClose, false);
     sub->installEventFilter(this);
-    children_.push_back({sub, kind});
+    children_.push_back({sub, kind, std::move(onActivate)});
     return sub;
 }
 
 void MainWindow::ShowChild(ChildKind kind) {
-    for (const auto& [sub, k] : children_) {
+    for (const auto& [sub, k, onActivate] : children_) {
         if (!sub || k != kind) continue;
         sub->show();
         sub->widget()->show();
@@ -262,13 +268,16 @@ void MainWindow::SetActiveChild(QMdiSubWindow* window, ChildKind kind) {
     if (window == activeChild_) return;
     activeChild_ = window;
     activeKind_ = kind;
-    if (kind == ChildKind::ParameterForm && paraForm_) paraForm_->Form_Activate();
+    for (const Child& c : children_) {
+        if (c.window == window && c.onActivate) c.onActivate();
+    }
 }
 
 ParamForm* MainWindow::ParaForm() {
     if (paraForm_) return paraForm_;
-    paraForm_ = new ParamForm(prog_);
-    QMdiSubWindow* sub = AddChild(paraForm_, ChildKind::ParameterForm);
+    paraForm_ = new ParamForm(prog_, prompter_);
+    QMdiSubWindow* sub =
+        AddChild(paraForm_, ChildKind::ParameterForm, [this] { paraForm_->Form_Activate(); });
     // The form is laid out to its size: it can be minimised, not maximised or stretched.
     sub->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                         Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -303,7 +312,7 @@ ChildKind MainWindow::ActiveChildKind() const {
 void MainWindow::SubWindowActivated(QMdiSubWindow* window) {
     // Null also comes while a message box has the focus; the active child has not changed then.
     if (!window) return;
-    for (const auto& [sub, k] : children_) {
+    for (const auto& [sub, k, onActivate] : children_) {
         if (sub != window) continue;
         SetActiveChild(window, k);
         return;

@@ -65,8 +65,8 @@ public:
     [[nodiscard]] bool IsGrey(const QString& key) const;
 
     // Child windows. A child is added once, then shown and hidden; the main window keeps which one
-    // is active.
-    QMdiSubWindow* AddChild(QWidget* widget, ChildKind kind);
+    // is active. onActivate runs each time the child becomes the active one.
+    QMdiSubWindow* AddChild(QWidget* widget, ChildKind kind, std::function<void()> onActivate = {});
     void ShowChild(ChildKind kind);
     void HideActiveChild();
     [[nodiscard]] ChildKind ActiveChildKind() const;
@@ -162,6 +162,7 @@ private:
     struct Child {
         QPointer<QMdiSubWindow> window;
         ChildKind kind;
+        std::function<void()> onActivate;
     };
     std::vector<Child> children_;
     QPointer<QMdiSubWindow> activeChild_;

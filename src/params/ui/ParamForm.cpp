@@ -19,7 +19,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "params/EditCommits.h"
+#include "params/FormDisplay.h"
 #include "params/FormKeys.h"
+#include "params/ParaMask.h"
 
 namespace vq {
 
@@ -149,11 +152,31 @@ struct ParamForm::Metrics {
     QFontMetrics fontMetrics{QFont()};
 };
 
-ParamForm::ParamForm(Program& prog, QWidget* parent) : QWidget(parent), prog_(prog) {
+ParamForm::ParamForm(Program& prog, Prompter& prompter, QWidget* parent)
+    : QWidget(parent), prog_(prog), prompter_(prompter) {
     setObjectName(QStringLiteral("VQM00Form1"));
     setProperty("Tag", QString::fromStdString(FormTag()));
     setAttribute(Qt::WA_DeleteOnClose, false);
     Build();
+    connect(this, &ParamForm::EntryLeft, this, [this](CtlRef ref) {
+        switch (ref.array) {
+            case Ctl::Text1:
+                Text1Commit(prog_, prompter_, *this, ref.index);
+                break;
+            case Ctl::Time_h:
+            case Ctl::Time_m:
+                TimeHMCommit(prog_, prompter_, *this, ref);
+                break;
+            case Ctl::Combo1:
+                Combo1Commit(prog_, *this, ref.index);
+                break;
+            default:
+                break;
+        }
+    });
+    connect(this, &ParamForm::OptionChosen, this, [this](CtlRef ref) { OnOffCommit(prog_, *this, ref); });
+    connect(this, &ParamForm::BlockClicked, this,
+            [this](int index) { block1_para_Click(prog_, prompter_, *this, index); });
 }
 
 ParamForm::~ParamForm() = default;
@@ -464,6 +487,13 @@ void ParamForm::Form_Activate() {
     // move the focus out of a disabled form (committing the entry and losing the caret), so the
     // form is not disabled; focus events are not taken for commits while it runs.
     refilling_ = true;
+    Form1ParaDisplay(prog_, *this);
+    ParaMaskDisplay(prog_, *this);
+    // A T07 controller: these four blocks take fixed shades at every activation, whatever the mask.
+    if (prog_.Cur().Model.Str().starts_with("T07")) {
+        for (int block : {115, 116, 117}) LabelMaskColorSet(*this, block, true);
+        LabelMaskColorSet(*this, 119, false);
+    }
     refilling_ = false;
 }
 
@@ -637,7 +667,10 @@ std::string ParamForm::Text(CtlRef ref) const {
 }
 
 void ParamForm::SetText(CtlRef ref, const std::string& text) {
-    if (auto* box = qobject_cast<QLineEdit*>(Widget(ref))) box->setText(Q(text));
+    auto* box = qobject_cast<QLineEdit*>(Widget(ref));
+    if (!box) return;
+    const QString t = Q(text);
+    if (box->text() != t) box->setText(t);
 }
 
 std::string ParamForm::Caption(CtlRef ref) const {
@@ -672,6 +705,7 @@ Rgb ParamForm::BackColor(CtlRef ref) const {
 void ParamForm::SetBackColor(CtlRef ref, Rgb colour) {
     QWidget* w = Widget(ref);
     if (!w) return;
+    if (BackColor(ref) == colour) return;
     QPalette pal = w->palette();
     if (ref.array == Ctl::block1_para || qobject_cast<QLabel*>(w)) {
         pal.setColor(QPalette::Window, ToQColor(colour));
@@ -732,6 +766,10 @@ void ParamForm::SetFocus(CtlRef ref) {
 
 bool ParamForm::IsActiveWindow() const {
     return isActive_ ? isActive_() : isActiveWindow();
+}
+
+void ParamForm::FocusForm() {
+    if (QWidget* w = focusWidget()) w->setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace vq

@@ -8,6 +8,7 @@
 
 #include "core/Program.h"
 #include "params/ParaFormControls.h"
+#include "platform/Prompter.h"
 
 class QButtonGroup;
 class QComboBox;
@@ -29,12 +30,13 @@ class ParamForm final : public QWidget, public ParaFormControls {
     Q_OBJECT
 
 public:
-    explicit ParamForm(Program& prog, QWidget* parent = nullptr);
+    ParamForm(Program& prog, Prompter& prompter, QWidget* parent = nullptr);
     ~ParamForm() override;
 
     // Once, after the form has been put into the main window and before its first activation.
     void Form_Load();
-    // Every time the form becomes the main window's active child.
+    // Every time the form becomes the main window's active child: every editor from the current
+    // station's record, the mask and the change marks.
     void Form_Activate();
 
     // The close box calls this in place of closing (the main window decides).
@@ -65,6 +67,7 @@ public:
     std::optional<CtlRef> ActiveControl() const override;
     void SetFocus(CtlRef ref) override;
     bool IsActiveWindow() const override;
+    void FocusForm() override;
 
     // The widget of an element; the tab control and the two frames.
     [[nodiscard]] QWidget* Widget(CtlRef ref) const;
@@ -101,6 +104,7 @@ private:
     void ShowAdjTab(bool shown);
 
     Program& prog_;
+    Prompter& prompter_;
     QTabWidget* tabs_ = nullptr;
     QGroupBox* comFrame_ = nullptr;
     QGroupBox* maskFrame_ = nullptr;

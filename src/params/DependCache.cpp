@@ -1,0 +1,101 @@
+#include "params/DependCache.h"
+
+#include <span>
+
+#include "params/Lookups.h"
+#include "params/ValueCoding.h"
+
+namespace vq {
+namespace {
+
+std::int32_t ValueOf(const StationRec& st, std::string_view name) {
+    const ParaRec* p = ParaByName(st, name);
+    return p ? p->Value : 0;
+}
+
+// The raw value of a box's text for its entry; the field keeps its value when the box names no
+// entry or its text is no number.
+void FromBox(StationRec& st, const ParaFormControls& form, int box, std::int32_t& field) {
+    const std::string tag = form.Tag({Ctl::Text1, box});
+    const int k = ParaIndexByCode(st, tag);
+    if (IsAbsent(st, k)) return;
+    if (const auto r = TextToValue(st, form.Text({Ctl::Text1, box}), k, false)) field = r->ClampVal;
+}
+
+}  // namespace
+
+std::string InputRangeTip(int decimals) {
+    switch (decimals) {
+        case 1:
+            return "-199.9 - 999.9";
+        case 2:
+            return "-19.99 - 99.99";
+        default:
+            return "-1999 - 9999";
+    }
+}
+
+int EffectiveDecimals(int dpPos, int inputType) {
+    return inputType < 15 && dpPos == 2 ? 1 : dpPos;
+}
+
+void DependCacheLoad(StationRec& st) {
+    st.InputType = ValueOf(st, "INPUT_TYPE");
+    st.DecPoint = EffectiveDecimals(ValueOf(st, "DP_POS"), st.InputType);
+    st.PVB = ValueOf(st, "SV_LIM_L");
+    st.PVF = ValueOf(st, "SV_LIM_H");
+    st.SVL = ValueOf(st, "SV_LIMIT_L");
+    st.SVH = ValueOf(st, "SV_LIMIT_H");
+    st.AlmType1 = ValueOf(st, "ALM_H_TYPE");
+    st.AlmType2 = ValueOf(st, "ALM_L_TYPE");
+    st.AlmType3 = ValueOf(st, "ALM_3_TYPE");
+    st.AlmType4 = ValueOf(st, "ALM_4_TYPE");
+    st.AlmType5 = ValueOf(st, "ALM_5_TYPE");
+    st.PLC1 = ValueOf(st, "VAT_HLIM_L");
+    st.PHC1 = ValueOf(st, "VAT_HLIM_H");
+    st.PLC2 = ValueOf(st, "VAT_CLIM_L");
+    st.PHC2 = ValueOf(st, "VAT_CLIM_H");
+    if (const ParaRec* p = ParaByName(st, "AO_SCAL_BS_SPN")) st.AOL = p->Value;
+    if (const ParaRec* p = ParaByName(st, "AO_SCAL_BS_SPN+2")) st.AOH = p->Value;
+}
+
+void DependCacheFromForm(StationRec& st, ParaFormControls& form) {
+    int dp = 0;
+    for (int i = 0; i < form.Count(Ctl::Combo1); ++i) {
+        const std::string tag = form.Tag({Ctl::Combo1, i});
+        if (tag == ":PVD") dp = form.ListIndex(i);
+        if (tag == ":PVT") st.InputType = form.ListIndex(i);
+    }
+    dp = EffectiveDecimals(dp, st.InputType);
+    st.DecPoint = dp;
+    const std::string tip = InputRangeTip(dp);
+
+    const int boxes = form.Count(Ctl::Text1);
+    int found = 0;
+    for (int i = 0; i < boxes && found != 3; ++i) {
+        const std::string tag = form.Tag({Ctl::Text1, i});
+        if (tag != ":PVB" && tag != ":PVF") continue;
+        FromBox(st, form, i, tag == ":PVB" ? st.PVB : st.PVF);
+        form.SetToolTip({Ctl::Text1, i}, tip);
+        found += tag == ":PVB" ? 1 : 2;
+    }
+    using Field = std::pair<const char*, std::int32_t StationRec::*>;
+    static constexpr Field limits[] = {{":SVL", &StationRec::SVL},      {":SVH", &StationRec::SVH},
+                                       {"DO1T", &StationRec::AlmType1}, {"DO2T", &StationRec::AlmType2},
+                                       {"DO3T", &StationRec::AlmType3}, {"DO4T", &StationRec::AlmType4},
+                                       {"DO5T", &StationRec::AlmType5}};
+    static constexpr Field partners[] = {{"PLC1", &StationRec::PLC1}, {"PHC1", &StationRec::PHC1},
+                                         {"PLC2", &StationRec::PLC2}, {"PHC2", &StationRec::PHC2},
+                                         {":AOL", &StationRec::AOL},  {":AOH", &StationRec::AOH}};
+    // Two passes in this order: the partner values convert under the limits just taken.
+    for (std::span<const Field> pass : {std::span<const Field>(limits), std::span<const Field>(partners)}) {
+        for (int i = 0; i < boxes; ++i) {
+            const std::string tag = form.Tag({Ctl::Text1, i});
+            for (const auto& [code, field] : pass) {
+                if (tag == code) FromBox(st, form, i, st.*field);
+            }
+        }
+    }
+}
+
+}  // namespace vq

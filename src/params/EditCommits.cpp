@@ -1,0 +1,145 @@
+#include "params/EditCommits.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "core/Messages.h"
+#include "params/DependParams.h"
+#include "params/FormDisplay.h"
+#include "params/Lookups.h"
+#include "params/NumberText.h"
+#include "params/RangeCheck.h"
+#include "params/ValueCoding.h"
+
+namespace vq {
+namespace {
+
+// The limit, or after No the value as it was: the answer to message 13 or 15.
+std::int32_t AskLimit(Program& prog, Prompter& prompter, int message, const RangeResult& r,
+                      std::int32_t previous) {
+    if (!r.Changed()) return r.ClampVal;
+    if (prog.settings.DwnSilent) return r.ClampVal;
+    return ShowMsg(prompter, prog, message, Buttons::YesNo) == Answer::Yes ? r.ClampVal : previous;
+}
+
+// A number typed into a time box, or nullopt.
+std::optional<std::int64_t> TimeNumber(const std::string& text) {
+    const auto v = ReadDecimal(text);
+    if (!v) return std::nullopt;
+    return RoundHalfEven(*v);
+}
+
+}  // namespace
+
+bool IsSetValueTag(std::string_view tag) {
+    if (tag == "FNSV") return true;
+    if (tag.size() != 4 || tag.substr(0, 2) != "SV") return false;
+    if (tag[2] == '=') return tag[3] >= '1' && tag[3] <= '9';
+    return tag[2] == '1' && tag[3] >= '0' && tag[3] <= '6';
+}
+
+void ActiveEditCommit(Program& prog, Prompter& prompter, ParaFormControls& form) {
+    const std::optional<CtlRef> focused = form.ActiveControl();
+    if (!focused) return;
+    switch (focused->array) {
+        case Ctl::Text1:
+            Text1Commit(prog, prompter, form, focused->index);
+            break;
+        case Ctl::Time_h:
+        case Ctl::Time_m:
+            TimeHMCommit(prog, prompter, form, *focused);
+            break;
+        case Ctl::Combo1:
+            Combo1Commit(prog, form, focused->index);
+            break;
+        default:
+            break;
+    }
+}
+
+void Text1Commit(Program& prog, Prompter& prompter, ParaFormControls& form, int box) {
+    if (!form.IsActiveWindow()) return;
+    StationRec& st = prog.Cur();
+    const CtlRef ref{Ctl::Text1, box};
+    const std::string tag = form.Tag(ref);
+    prog.settings.IsSVPara = IsSetValueTag(tag) ? 1 : 0;
+    const int k = ParaIndexByCode(st, tag);
+    if (IsAbsent(st, k)) return;
+    ParaRec& p = st.Para[static_cast<std::size_t>(k)];
+
+    const std::string text = form.Text(ref);
+    const bool number = p.Type == 8 ? IsHexText(text) : IsDecimalText(text);
+    if (!number) {
+        ShowMsg(prompter, prog, msg::kNotANumber);
+    } else {
+        // The value before this commit: a set value takes the limited number into Value while it is
+        // converted, and a No to message 13 must still keep the value the entry had.
+        const std::int32_t previous = p.Value;
+        // An over-long number is limited like any number outside the limits (message 13), which
+        // is what taking it as the largest 16-bit number would lead to.
+        const std::optional<RangeResult> converted = TextToValue(st, text, k, prog.settings.IsSVPara != 0);
+        std::int32_t v =
+            converted ? AskLimit(prog, prompter, msg::kOutOfLimits, *converted, previous) : previous;
+        v = AskLimit(prog, prompter, msg::kCrossesPartner, ClampPair(st, tag, v), previous);
+        p.Value = v;
+    }
+    form.SetText(ref, ParaValueText(st, k));
+    ParaDependChange(prog, form, k);
+    ChangMarkUpdate(prog, form, k);
+}
+
+void TimeHMCommit(Program& prog, Prompter& prompter, ParaFormControls& form, CtlRef box) {
+    if (!form.IsActiveWindow()) return;
+    StationRec& st = prog.Cur();
+    const CtlRef hoursBox{Ctl::Time_h, box.index};
+    const CtlRef minutesBox{Ctl::Time_m, box.index};
+    const int k = ParaIndexByCode(st, form.Tag(hoursBox));
+    if (IsAbsent(st, k)) return;
+    ParaRec& p = st.Para[static_cast<std::size_t>(k)];
+    const bool hours = box.array == Ctl::Time_h;
+    const auto [hoursText, minutesText] = TimeTexts(p.Value);
+    const std::string previousPart = hours ? hoursText : minutesText;
+
+    const std::optional<std::int64_t> typed = TimeNumber(form.Text(box));
+    if (!typed) {
+        ShowMsg(prompter, prog, msg::kNotANumber);
+        form.SetText(box, previousPart);
+    } else {
+        const RangeResult part = hours ? Clamp(*typed, 99, 0) : Clamp(*typed, 59, 0);
+        // The other box of the pair as it stands; an empty one counts as 0.
+        const std::int64_t other = TimeNumber(form.Text(hours ? minutesBox : hoursBox)).value_or(0);
+        const std::int64_t total =
+            hours ? other + 60 * static_cast<std::int64_t>(part.ClampVal) : 60 * other + part.ClampVal;
+        const bool take =
+            !part.Changed() || ShowMsg(prompter, prog, msg::kOutOfLimits, Buttons::YesNo) == Answer::Yes;
+        if (take) {
+            form.SetText(box, std::to_string(part.ClampVal));
+            p.Value = static_cast<std::int32_t>(std::clamp<std::int64_t>(total, INT32_MIN, INT32_MAX));
+        } else {
+            form.SetText(box, previousPart);
+        }
+    }
+    ChangMarkUpdate(prog, form, k);
+}
+
+void Combo1Commit(Program& prog, ParaFormControls& form, int list) {
+    if (!form.IsActiveWindow()) return;
+    StationRec& st = prog.Cur();
+    const int k = ParaIndexByCode(st, form.Tag({Ctl::Combo1, list}));
+    if (IsAbsent(st, k)) return;
+    st.Para[static_cast<std::size_t>(k)].Value = form.ListIndex(list);
+    ParaDependChange(prog, form, k);
+    ChangMarkUpdate(prog, form, k);
+}
+
+void OnOffCommit(Program& prog, ParaFormControls& form, CtlRef button) {
+    StationRec& st = prog.Cur();
+    const int k = ParaIndexByCode(st, form.Tag(button));
+    if (IsAbsent(st, k)) return;
+    st.Para[static_cast<std::size_t>(k)].Value = button.array == Ctl::OnButton ? 1 : 0;
+    ParaDependChange(prog, form, k);
+    ChangMarkUpdate(prog, form, k);
+}
+
+}  // namespace vq

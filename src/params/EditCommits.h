@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/Program.h"
+#include "params/ParaFormControls.h"
+#include "platform/Prompter.h"
+
+namespace vq {
+
+// A value typed or chosen on the form reaches the current station's record when the user leaves
+// its entry: checked, asked about when it lies outside its limits, stored in Value only (write marks
+// are the transfer's), the entry redrawn from the record, then its dependents and change mark.
+
+// The entry that has the focus, by its kind; an option button was committed when it got the focus.
+void ActiveEditCommit(Program& prog, Prompter& prompter, ParaFormControls& form);
+
+// Message 12 for a text that is no number, 13 outside the limits, 15 across the partner limit; while
+// the DownLoad command runs (DwnSilent) the limits are taken without a question. Nothing happens
+// while another window is active.
+void Text1Commit(Program& prog, Prompter& prompter, ParaFormControls& form, int box);
+
+// One box of an hours/minutes pair: the hours limited to 0..99, the minutes to 0..59, message 13
+// when the limit changed the number (also during a download). The total is not tested further.
+void TimeHMCommit(Program& prog, Prompter& prompter, ParaFormControls& form, CtlRef box);
+
+// A list's position is its value, whatever the limits.
+void Combo1Commit(Program& prog, ParaFormControls& form, int list);
+
+// The button that receives the focus is the one chosen: 1 for the on button, 0 for the off button.
+void OnOffCommit(Program& prog, ParaFormControls& form, CtlRef button);
+
+// The set-value boxes: "FNSV", "SV=1" to "SV=9", "SV10" to "SV16".
+[[nodiscard]] bool IsSetValueTag(std::string_view tag);
+
+}  // namespace vq

@@ -1,0 +1,87 @@
+#include "params/FormDisplay.h"
+
+#include <cmath>
+
+#include "params/DependCache.h"
+#include "params/DependParams.h"
+#include "params/Lookups.h"
+#include "params/RangeCheck.h"
+#include "params/ValueCoding.h"
+
+namespace vq {
+
+std::pair<std::string, std::string> TimeTexts(std::int32_t minutes) {
+    const auto hours = static_cast<std::int64_t>(std::floor(static_cast<double>(minutes) / 60));
+    return {std::to_string(hours), std::to_string(minutes % 60)};
+}
+
+void ComboFromRec(StationRec& st, ParaFormControls& form, int list) {
+    const int k = ParaIndexByCode(st, form.Tag({Ctl::Combo1, list}));
+    if (IsAbsent(st, k)) return;
+    ParaRec& p = st.Para[static_cast<std::size_t>(k)];
+    int v = Clamp(p.Value, p.MaxValue, p.MinValue).ClampVal;
+    p.Value = v;
+    const int count = form.ListCount(list);
+    if (v >= count) v = count - 1;
+    form.SetListIndex(list, v < 0 ? -1 : v);
+}
+
+void OnOffFromRec(StationRec& st, ParaFormControls& form, int pair) {
+    const int k = ParaIndexByCode(st, form.Tag({Ctl::OnButton, pair}));
+    if (IsAbsent(st, k)) return;
+    const bool on = st.Para[static_cast<std::size_t>(k)].Value != 0;
+    form.SetValue({on ? Ctl::OnButton : Ctl::OffButton, pair}, true);
+}
+
+void Form1ParaDisplay(Program& prog, ParaFormControls& form) {
+    StationRec& st = prog.Cur();
+    DependCacheLoad(st);
+    for (int i = 0; i < form.Count(Ctl::Text1); ++i) {
+        const int k = ParaIndexByCode(st, form.Tag({Ctl::Text1, i}));
+        if (!IsAbsent(st, k)) form.SetText({Ctl::Text1, i}, ParaValueText(st, k));
+    }
+    for (int i = 0; i < form.Count(Ctl::Time_h); ++i) {
+        const int k = ParaIndexByCode(st, form.Tag({Ctl::Time_h, i}));
+        if (IsAbsent(st, k)) continue;
+        const auto [hours, minutes] = TimeTexts(st.Para[static_cast<std::size_t>(k)].Value);
+        form.SetText({Ctl::Time_h, i}, hours);
+        form.SetText({Ctl::Time_m, i}, minutes);
+    }
+    for (int i = 0; i < form.Count(Ctl::Combo1); ++i) ComboFromRec(st, form, i);
+    for (int i = 0; i < form.Count(Ctl::OnButton); ++i) OnOffFromRec(st, form, i);
+    for (int i = 0; i < form.Count(Ctl::PILC); ++i) {
+        const int k = ParaIndexByCode(st, form.Tag({Ctl::PILC, i}));
+        if (IsAbsent(st, k)) {
+            form.SetVisible({Ctl::PILC, i}, false);
+        } else {
+            form.SetText({Ctl::PILC, i}, ParaValueText(st, k));
+        }
+    }
+    if (!prog.settings.ModbusMode) return;
+    const auto disable = [&](Ctl array, const char* tag) {
+        if (const auto i = form.FirstTagged(array, tag)) form.SetEnabled({array, *i}, false);
+    };
+    disable(Ctl::Text1, "STNO");
+    disable(Ctl::Combo1, ":COM");
+    for (const char* pair : {"PCOL", ":SCC"}) {
+        disable(Ctl::OnButton, pair);
+        disable(Ctl::OffButton, pair);
+    }
+    disable(Ctl::Combo1, "COM1");
+}
+
+void ChangMarkUpdate(Program& prog, ParaFormControls& form, int k) {
+    StationRec& st = prog.Cur();
+    if (IsAbsent(st, k)) return;
+    const ParaRec& p = st.Para[static_cast<std::size_t>(k)];
+    if (st.UpLoaded) {
+        const std::string code = p.Code.Str();
+        for (int i = 0; i < form.Count(Ctl::block1_para); ++i) {
+            if (form.Tag({Ctl::block1_para, i}) == code)
+                form.SetVisible({Ctl::ChangMark, i}, p.Value != p.OrgValue);
+        }
+    }
+    TimeUnitDisplay(prog, form, k);
+}
+
+}  // namespace vq

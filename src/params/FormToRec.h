@@ -1,0 +1,26 @@
+#pragma once
+
+#include "core/Program.h"
+#include "params/ParaFormControls.h"
+
+namespace vq {
+
+// The whole form into the current station's record in one pass: every visible editor whose tag
+// names a parameter gives it its Value. In the collecting mode (quiet false) the pass also marks for
+// writing every value it accepted and reports the others: a line each in RngErrText (RngErrFlag),
+// and for text boxes an entry in the station's row of RngErrList. The pass never stops half-way: a
+// text that does not convert leaves its parameter as it was and unmarked (reported when collecting).
+// The callers clear the write marks first; the pass clears none.
+void FormToRec(Program& prog, ParaFormControls& form, bool quiet);
+
+// With MODBUS the communication parameters are never written from the form: the controller keeps
+// its own "STNO", ":COM", "COM1", ":SCC" (remembered in MbLockIdx for the next mask display) and its
+// protocol choice "PCOL", which the form shows read-only.
+void ExcludeComParas(Program& prog);
+
+// One line of the range report: blank, asterisk, quote, the caption of the parameter's first block
+// (or its code without one), tail, CR LF.
+void AddRangeErrMsg(Program& prog, const ParaFormControls& form, const std::string& code,
+                    const std::string& tail);
+
+}  // namespace vq

@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include "FormFixture.h"
+#include "params/DependParams.h"
+#include "params/EditCommits.h"
+#include "params/FormDisplay.h"
+#include "params/NumericHelpers.h"
+
+namespace vq {
+namespace {
+
+class EditCommits : public test::FormFixture {
+protected:
+    void SetUp() override {
+        FormFixture::SetUp();
+        Form1ParaDisplay(prog, form);
+    }
+    // Types text into the box of code and leaves it.
+    void Type(const std::string& code, const std::string& text) {
+        form.SetText(Box(code), text);
+        Text1Commit(prog, prompts, form, Box(code).index);
+    }
+};
+
+TEST_F(EditCommits, TextBoxes) {
+    struct Case {
+        const char* code;
+        const char* typed;
+        std::optional<int> message;  // and its answer
+        Answer answer;
+        bool silent;
+        std::int32_t stored;
+        const char* shown;
+    } cases[] = {
+        {":::P", "12.5", {}, Answer::Ok, false, 125, "12.5"},
+        {":::P", "", 12, Answer::Ok, false, 30, "3.0"},  // not a number: redrawn from the record
+        {":::P", "1.2.3", 12, Answer::Ok, false, 30, "3.0"},
+        {":::P", "1000", 13, Answer::Yes, false, 9999, "999.9"},     // above the maximum: Yes takes it
+        {":::P", "1000", 13, Answer::No, false, 30, "3.0"},          // No keeps the value
+        {":::P", "1000", {}, Answer::Ok, true, 9999, "999.9"},       // during a download, no question
+        {":::P", "9999999", 13, Answer::Yes, false, 9999, "999.9"},  // too large a number is limited too
+        {":::P", "-9999999999999999999999", 13, Answer::Yes, false, 0, "0.0"},
+        {"PASS", "ab", {}, Answer::Ok, false, 0xAB, "00AB"},
+        {"PASS", "123456789", 13, Answer::Yes, false, 0xFFFF, "FFFF"},
+        {"PASS", "12-", 12, Answer::Ok, false, 0, "0000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.code) + " \"" + c.typed + "\"");
+        P(":::P").Value = 30;
+        P("PASS").Value = 0;
+        prog.settings.DwnSilent = c.silent;
+        if (c.message) prompts.Expect(Msg(*c.message), c.answer);
+        Type(c.code, c.typed);
+        EXPECT_TRUE(prompts.AllConsumed());
+        EXPECT_EQ(c.stored, P(c.code).Value);
+        EXPECT_EQ(c.shown, Shown(c.code));
+        EXPECT_FALSE(P(c.code).WrtFlag);
+    }
+}
+
+TEST_F(EditCommits, PartnerLimitAndSetValues) {
+    P(":SVH").Value = 4000;  // 400 of 0 .. 1000
+    Form1ParaDisplay(prog, form);
+    prompts.Expect(Msg(15), Answer::Yes);
+    Type(":SVL", "500");
+    EXPECT_EQ(4000, P(":SVL").Value);
+    EXPECT_EQ("400", Shown(":SVL"));
+    prompts.Expect(Msg(15), Answer::No);
+    Type(":SVL", "450");
+    EXPECT_EQ(4000, P(":SVL").Value);
+
+    // A set value above its limit: No keeps the value it had, though converting it touched Value.
+    P(":SVL").Value = 0;
+    Form1ParaDisplay(prog, form);
+    P("SV=1").Value = 1000;
+    prompts.Expect(Msg(13), Answer::No);
+    Type("SV=1", "900");
+    EXPECT_EQ(1000, P("SV=1").Value);
+    EXPECT_EQ("100", Shown("SV=1"));
+    prompts.Expect(Msg(13), Answer::Yes);
+    Type("SV=1", "900");
+    EXPECT_EQ(4000, P("SV=1").Value);
+}
+
+TEST_F(EditCommits, TimePairs) {
+    const CtlRef hours = form.Find(Ctl::Time_h, "TM1R");
+    const CtlRef minutes{Ctl::Time_m, hours.index};
+    struct Case {
+        CtlRef box;
+        const char* typed;
+        std::optional<Answer> answer;  // to message 13
+        const char* shown;
+        std::int32_t stored;
+    } cases[] = {
+        {minutes, "30", {}, "30", 2 * 60 + 30},
+        {minutes, "75", Answer::Yes, "59", 2 * 60 + 59},
+        {minutes, "75", Answer::No, "5", 125},
+        {hours, "99", {}, "99", 99 * 60 + 5},
+        {hours, "2.5", {}, "2", 125},  // whole numbers, a half to the even one
+        {hours, "x", {}, "2", 125},    // not a number: message 12, redrawn
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        P("TM1R").Value = 125;
+        form.SetText(hours, "2");
+        form.SetText(minutes, "5");
+        if (c.answer) prompts.Expect(Msg(13), *c.answer);
+        if (std::string(c.typed) == "x") prompts.Expect(Msg(12), Answer::Ok);
+        prog.settings.DwnSilent = true;  // the time question comes all the same
+        form.SetText(c.box, c.typed);
+        TimeHMCommit(prog, prompts, form, c.box);
+        EXPECT_TRUE(prompts.AllConsumed());
+        EXPECT_EQ(c.shown, form.Text(c.box));
+        EXPECT_EQ(c.stored, P("TM1R").Value);
+    }
+}
+
+TEST_F(EditCommits, ListsPairsAndTheFocusedEntry) {
+    form.SetListIndex(List(":REV").index, 3);
+    Combo1Commit(prog, form, List(":REV").index);
+    EXPECT_EQ(3, P(":REV").Value) << "the fourth item";
+    // The position is stored whatever the limits; the redisplay that ends the commit limits it.
+    P(":REV").MaxValue = 2;
+    form.SetListIndex(List(":REV").index, 4);
+    Combo1Commit(prog, form, List(":REV").index);
+    EXPECT_EQ(2, P(":REV").Value);
+    EXPECT_EQ(2, form.ListIndex(List(":REV").index));
+
+    OnOffCommit(prog, form, form.Find(Ctl::OffButton, "STBY"));
+    EXPECT_EQ(0, P("STBY").Value);
+    OnOffCommit(prog, form, form.Find(Ctl::OnButton, "STBY"));
+    EXPECT_EQ(1, P("STBY").Value);
+
+    // Another window active: nothing happens to text boxes, time boxes and lists.
+    form.active = false;
+    form.SetText(Box(":::P"), "55");
+    Text1Commit(prog, prompts, form, Box(":::P").index);
+    EXPECT_EQ(30, P(":::P").Value);
+    form.active = true;
+
+    // The command's commit takes the focused entry, a minutes box as well as an hours box.
+    const CtlRef minutes{Ctl::Time_m, form.Find(Ctl::Time_h, "TM2S").index};
+    form.SetText(minutes, "7");
+    form.focus = minutes;
+    ActiveEditCommit(prog, prompts, form);
+    EXPECT_EQ(7, P("TM2S").Value);
+    form.focus = Box(":::P");
+    ActiveEditCommit(prog, prompts, form);
+    EXPECT_EQ(550, P(":::P").Value);
+}
+
+TEST_F(EditCommits, DecimalPointRescalesTheInputRange) {
+    P(":PVT").Value = 3;  // a sensor input
+    P(":PVB").Value = -50;
+    P(":PVF").Value = 1200;
+    P("FNSV").Value = 10000;
+    Form1ParaDisplay(prog, form);
+    EXPECT_EQ("1200", Shown("FNSV"));
+    form.SetListIndex(List(":PVD").index, 1);
+    Combo1Commit(prog, form, List(":PVD").index);
+    EXPECT_EQ(-500, P(":PVB").Value);
+    EXPECT_EQ(9999, P(":PVF").Value);
+    EXPECT_EQ(1, St().DecPoint);
+    EXPECT_EQ("-50.0", Shown(":PVB"));
+    EXPECT_EQ("999.9", Shown(":PVF"));
+    EXPECT_EQ("-199.9 - 999.9", form.ToolTip(Box(":PVB")));
+    // Back to none: the limit of the way there is not undone.
+    form.SetListIndex(List(":PVD").index, 0);
+    Combo1Commit(prog, form, List(":PVD").index);
+    EXPECT_EQ(-50, P(":PVB").Value);
+    EXPECT_EQ(1000, P(":PVF").Value);
+    EXPECT_EQ("-1999 - 9999", form.ToolTip(Box(":PVF")));
+}
+
+TEST_F(EditCommits, InputTypeCrossingClassesWithTwoDecimals) {
+    P(":PVT").Value = 3;
+    P(":PVD").Value = 2;
+    P(":PVB").Value = 0;
+    P(":PVF").Value = 9999;
+    Form1ParaDisplay(prog, form);
+    EXPECT_EQ(1, St().DecPoint);
+    EXPECT_EQ("999.9", Shown(":PVF"));
+    form.SetListIndex(List(":PVT").index, 16);
+    Combo1Commit(prog, form, List(":PVT").index);
+    EXPECT_EQ(2, St().DecPoint);
+    EXPECT_EQ("99.99", Shown(":PVF"));
+    EXPECT_EQ("-19.99 - 99.99", form.ToolTip(Box(":PVB")));
+    EXPECT_EQ(9999, P(":PVF").Value) << "never rescaled";
+    form.SetListIndex(List(":PVT").index, 14);
+    Combo1Commit(prog, form, List(":PVT").index);
+    EXPECT_EQ(1, St().DecPoint);
+    EXPECT_EQ("-199.9 - 999.9", form.ToolTip(Box(":PVB")));
+}
+
+TEST_F(EditCommits, AlarmTypeChangeKeepsTheTextAndFollowsTheKind) {
+    // Two alarm-2 types: one makes its set point absolute, the other a deviation.
+    std::optional<int> absolute, deviation;
+    for (int t = 0; t < 32 && !(absolute && deviation); ++t) {
+        St().AlmType2 = t;
+        (AlmSPIsDev(St(), "ALM_L_SP") ? deviation : absolute) = t;
+    }
+    ASSERT_TRUE(absolute && deviation);
+    P(":PVB").Value = 100;
+    P(":PVF").Value = 1100;
+    P("DO2T").Value = *absolute;
+    P(":AL2").Value = 3000;  // 30 % of the span: 400 absolute
+    Form1ParaDisplay(prog, form);
+    const std::string text = Shown(":AL2");
+    EXPECT_EQ("400", text);
+    Type("DO2T", std::to_string(*deviation));
+    EXPECT_EQ(*deviation, St().AlmType2);
+    EXPECT_EQ(text, Shown(":AL2"));
+    EXPECT_EQ(4000, P(":AL2").Value) << "400 as a deviation is 40 % of the span";
+}
+
+TEST_F(EditCommits, TimeUnitsFollowTheirPairs) {
+    OnOffCommit(prog, form, form.Find(Ctl::OnButton, "TIMU"));
+    for (int i = 0; i < 32; ++i) {
+        EXPECT_EQ("m", form.Caption({Ctl::LaRampUnit_H, i}));
+        EXPECT_EQ("s", form.Caption({Ctl::LaRampUnit_L, i}));
+        EXPECT_EQ("0 - 59 s", form.ToolTip({Ctl::Time_m, i}));
+    }
+    OnOffCommit(prog, form, form.Find(Ctl::OnButton, "DL3U"));
+    EXPECT_EQ("m", form.Caption({Ctl::LaDlyUnit, 2}));
+    EXPECT_EQ("0 - 9999m", form.ToolTip(Box("DLY3")));
+    OnOffCommit(prog, form, form.Find(Ctl::OffButton, "DL3U"));
+    EXPECT_EQ("S", form.Caption({Ctl::LaDlyUnit, 2}));
+    EXPECT_EQ("0 - 9999s", form.ToolTip(Box("DLY3")));
+    OnOffCommit(prog, form, form.Find(Ctl::OffButton, "TIMU"));
+    EXPECT_EQ("h", form.Caption({Ctl::LaRampUnit_H, 0}));
+    EXPECT_EQ("0 - 99 h", form.ToolTip({Ctl::Time_h, 31}));
+    EXPECT_EQ("", form.ToolTip({Ctl::Time_h, 32})) << "the further time box keeps its own hint";
+}
+
+}  // namespace
+}  // namespace vq

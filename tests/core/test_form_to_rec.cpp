@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include "FormFixture.h"
+#include "params/FormDisplay.h"
+#include "params/FormToRec.h"
+
+namespace vq {
+namespace {
+
+class FormToRecTest : public test::FormFixture {
+protected:
+    void SetUp() override {
+        FormFixture::SetUp();
+        Form1ParaDisplay(prog, form);
+        prog.rangeErrors.RngErrText = "head\r\n";
+    }
+    void Collect() {
+        for (int k = 0; k <= St().ParaMax; ++k) St().Para[k].WrtFlag = false;
+        prog.rangeErrors.RngErrFlag = false;
+        prog.rangeErrors.RngErrText = "head\r\n";
+        FormToRec(prog, form, false);
+    }
+    const RngErrRec& Row() {
+        return prog.rangeErrors.RngErrList[static_cast<std::size_t>(prog.stations.CurSTNO)];
+    }
+    std::vector<int> RowBoxes() { return {Row().Idx.begin(), Row().Idx.begin() + Row().Cnt}; }
+    std::string Line(const std::string& caption) { return " *\"" + caption + Msg(8) + "\r\n"; }
+};
+
+TEST_F(FormToRecTest, CollectingMarksWhatIsInRangeAndReportsTheRest) {
+    form.SetText(Box(":::P"), "2000");  // above 999.9
+    form.SetText(Box(":::I"), "100");
+    const CtlRef sftm = form.Find(Ctl::Time_h, "SFTM");
+    P("SFTM").MaxValue = 100;
+    form.SetText(sftm, "2");
+    form.SetText({Ctl::Time_m, sftm.index}, "30");
+    form.SetListIndex(List(":REV").index, -1);  // nothing selected
+    form.SetValue(form.Find(Ctl::OffButton, "STBY"), true);
+    Collect();
+
+    EXPECT_EQ(9999, P(":::P").Value) << "a text box takes its limit";
+    EXPECT_FALSE(P(":::P").WrtFlag);
+    EXPECT_EQ(100, P(":::I").Value);
+    EXPECT_TRUE(P(":::I").WrtFlag);
+    EXPECT_EQ(150, P("SFTM").Value) << "a time is stored as it stands";
+    EXPECT_FALSE(P("SFTM").WrtFlag);
+    EXPECT_EQ(-1, P(":REV").Value);
+    EXPECT_FALSE(P(":REV").WrtFlag);
+    EXPECT_EQ(0, P("STBY").Value);
+    EXPECT_TRUE(P("STBY").WrtFlag) << "a pair is marked even unchanged";
+    EXPECT_EQ(std::vector<int>{Box(":::P").index}, RowBoxes()) << "only text boxes are listed";
+    EXPECT_EQ("head\r\n" + Line("P") + Line("SFTM") + Line("rEv"), prog.rangeErrors.RngErrText);
+    EXPECT_TRUE(prog.rangeErrors.RngErrFlag);
+
+    // A second pass lists the box once, never an entry of the earlier pass.
+    Collect();
+    EXPECT_EQ(std::vector<int>{Box(":::P").index}, RowBoxes());
+}
+
+TEST_F(FormToRecTest, QuietModeStoresValuesOnly) {
+    form.SetText(Box(":::P"), "2000");
+    form.SetText(Box(":::I"), "100");
+    prog.rangeErrors.RngErrList[0].Cnt = 1;
+    FormToRec(prog, form, true);
+    EXPECT_EQ(9999, P(":::P").Value);
+    EXPECT_EQ(100, P(":::I").Value);
+    for (int k = 0; k <= St().ParaMax; ++k) EXPECT_FALSE(St().Para[k].WrtFlag);
+    EXPECT_EQ("head\r\n", prog.rangeErrors.RngErrText);
+    EXPECT_FALSE(prog.rangeErrors.RngErrFlag);
+    EXPECT_EQ(1, Row().Cnt);
+}
+
+TEST_F(FormToRecTest, HiddenControlsAreSkippedAndTheLastVisibleBoxOfACodeWins) {
+    P(":SV8").Value = 1234;
+    form.SetText(Box(":SV8"), "999");  // group 8 is hidden
+    form.SetListIndex(List("CONT").index, 2);
+    form.SetValue(form.Find(Ctl::OnButton, "CONT"), true);  // the hidden pair of the CONT list
+    Collect();
+    EXPECT_EQ(1234, P(":SV8").Value);
+    EXPECT_FALSE(P(":SV8").WrtFlag);
+    EXPECT_EQ(2, P("CONT").Value) << "taken from its list, not from its hidden pair";
+
+    // Two visible boxes of one code: each converted in turn, each out-of-range one listed.
+    std::vector<int> sv15;
+    for (int i = 0; i < form.Count(Ctl::Text1); ++i) {
+        if (form.Tag({Ctl::Text1, i}) == "SV15") sv15.push_back(i);
+    }
+    form.SetVisible({Ctl::Text1, sv15[0]}, true);
+    form.SetText({Ctl::Text1, sv15[0]}, "5000");
+    form.SetText({Ctl::Text1, sv15[2]}, "-5");
+    Collect();
+    EXPECT_EQ(0, P("SV15").Value) << "the higher index decides";
+    EXPECT_EQ((std::vector<int>{sv15[0], sv15[2]}), RowBoxes());
+}
+
+TEST_F(FormToRecTest, TextsThatDoNotConvertLeaveTheirParametersAndThePassGoesOn) {
+    P(":::P").Value = 30;
+    form.SetText(Box(":::P"), "abc");
+    form.SetText(Box(":::I"), "100");
+    const CtlRef tm = form.Find(Ctl::Time_h, "TM1R");
+    P("TM1R").Value = 61;
+    form.SetText(tm, "");
+    Collect();
+    EXPECT_EQ(30, P(":::P").Value);
+    EXPECT_FALSE(P(":::P").WrtFlag);
+    EXPECT_EQ(61, P("TM1R").Value);
+    EXPECT_FALSE(P("TM1R").WrtFlag);
+    EXPECT_EQ(100, P(":::I").Value);
+    EXPECT_TRUE(P(":::I").WrtFlag);
+    EXPECT_EQ("head\r\n" + Line("P") + Line("TM1r"), prog.rangeErrors.RngErrText);
+}
+
+TEST_F(FormToRecTest, ModbusNeverWritesTheCommunicationParameters) {
+    const char* codes[] = {"STNO", ":COM", "COM1", ":SCC", "PCOL"};
+    for (bool modbus : {false, true}) {
+        prog.settings.ModbusMode = modbus;
+        Collect();
+        ExcludeComParas(prog);
+        for (const char* code : codes) EXPECT_EQ(!modbus, P(code).WrtFlag) << code << " " << modbus;
+    }
+    EXPECT_EQ((std::array<std::int16_t, 4>{
+                  static_cast<std::int16_t>(K("STNO")), static_cast<std::int16_t>(K(":COM")),
+                  static_cast<std::int16_t>(K(":SCC")), static_cast<std::int16_t>(K("COM1"))}),
+              prog.settings.MbLockIdx);
+}
+
+TEST_F(FormToRecTest, ReportLineWithoutABlockCarriesTheCode) {
+    AddRangeErrMsg(prog, form, "TCMD", "\" tail");
+    AddRangeErrMsg(prog, form, ":::P", "\" tail");
+    EXPECT_EQ("head\r\n *\"TCMD\" tail\r\n *\"P\" tail\r\n", prog.rangeErrors.RngErrText);
+}
+
+}  // namespace
+}  // namespace vq
