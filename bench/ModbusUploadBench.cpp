@@ -63,7 +63,8 @@ UploadFigures MedianUpload() {
         f.ratio = ok && prompter.shown == 0 ? f.wall / f.floor : -1;
         runs.push_back(f);
     }
-    std::sort(runs.begin(), runs.end(), [](const UploadFigures& a, const UploadFigures& b) { return a.ratio < b.ratio; });
+    std::sort(runs.begin(), runs.end(),
+              [](const UploadFigures& a, const UploadFigures& b) { return a.ratio < b.ratio; });
     return runs[1];
 }
 

@@ -6,8 +6,8 @@
 
 #include "BenchSupport.h"
 #include "SimProcess.h"
-#include "core/Messages.h"
 #include "comm/AdjEngine.h"
+#include "core/Messages.h"
 #include "platform/qt/QtClock.h"
 #include "platform/qt/QtSerialPort.h"
 

@@ -76,5 +76,4 @@ void BenchWait() {
     std::printf("wait_cpu_s %.4f\n", engine.cpuSeconds);
     std::printf("protocol_timer_firings %d\n", firings);
     std::printf("progress_bar_value %d\n", barAtEnd);
-
 }

@@ -5,6 +5,7 @@
 #include "FormOpenBench.h"
 #include "ModbusUploadBench.h"
 #include "OwnUploadBench.h"
+#include "UploadCommandBench.h"
 #include "WaitBench.h"
 
 int main(int argc, char** argv) {
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     BenchWait();
     BenchFormOpen();
+    BenchUploadCommand();
     BenchModbusUpload();
     BenchOwnUpload();
     return 0;
