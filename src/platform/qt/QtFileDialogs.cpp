@@ -15,7 +15,7 @@ QString StartPath(const FileDialogRequest& r) {
     return dir.isEmpty() ? QString::fromStdString(r.fileName) : QDir(dir).filePath(QString::fromStdString(r.fileName));
 }
 
-std::optional<std::string> Answer(const QString& path) {
+std::optional<std::string> Chosen(const QString& path) {
     if (path.isEmpty()) return std::nullopt;
     return QDir::toNativeSeparators(path).toStdString();
 }
@@ -23,12 +23,12 @@ std::optional<std::string> Answer(const QString& path) {
 }  // namespace
 
 std::optional<std::string> QtFileDialogs::Open(const FileDialogRequest& request) {
-    return Answer(QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), StartPath(request),
+    return Chosen(QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), StartPath(request),
                                                platform::DialogFilter(request.filter)));
 }
 
 std::optional<std::string> QtFileDialogs::Save(const FileDialogRequest& request) {
-    return Answer(QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(), StartPath(request),
+    return Chosen(QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(), StartPath(request),
                                                platform::DialogFilter(request.filter)));
 }
 
