@@ -39,6 +39,8 @@ struct Settings {
     std::array<std::int16_t, 4> MbLockIdx{-1, -1, -1, -1};
     // 1 while the text box being converted holds a set value.
     std::uint8_t IsSVPara = 0;
+    // The model code the conditions dialog accepted, which a station chosen later takes over.
+    std::string AcceptedModel;
 };
 
 // The text boxes of one station whose values were out of range in its last collecting transfer from

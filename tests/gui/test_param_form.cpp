@@ -41,6 +41,9 @@ protected:
         ASSERT_TRUE(file.ok());
         ApplyDefAll(prog->stations, file.def);
         prog->stations.CurSTNO = static_cast<std::int16_t>(curSTNO);
+        prog->Cur().Model.Set("M512");
+        prog->settings.AcceptedModel = "M512";
+        prog->settings.DefLoaded = true;
         main = std::make_unique<MainWindow>(*prog, prompts, port);
         main->resize(1280, 1000);
         main->show();
@@ -247,6 +250,15 @@ TEST_F(ParamFormTest, LoadedStateAndCloseBox) {
     fresh.Form_Load();
     for (int i = 0; i < fresh.Count(Ctl::Combo1); ++i) EXPECT_EQ(0, fresh.ListIndex(i)) << i;
 
+    // The close box never closes the form: with MODBUS it leads to station selection, with the own
+    // protocol nothing happens.
+    sub->close();
+    EXPECT_EQ(ChildKind::Station, main->ActiveChildKind());
+    EXPECT_FALSE(sub->isVisible());
+    main->Allpara_display();
+    EXPECT_EQ(ChildKind::ParameterForm, main->ActiveChildKind());
+    Open(false, 0);
+    sub = qobject_cast<QMdiSubWindow*>(form->parentWidget());
     sub->close();
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(ChildKind::ParameterForm, main->ActiveChildKind());

@@ -101,11 +101,14 @@ void AppHost::LoadMainWindow() {
 
 void AppHost::StartProtocolTimer(bool modbus) {
     progress_ = std::make_unique<ProgressDialog>(prog_);
+    // The main window stays on top of other windows only while the progress window is there.
+    progress_->SetOnUnload([this] { mainForm_->SetOnTop(false); });
     if (modbus) {
         engine_ = std::make_unique<ModbusEngine>(prog_, port_, clock_, prompter_);
     } else {
         engine_ = std::make_unique<AdjEngine>(prog_, port_, clock_, prompter_);
     }
+    mainForm_->SetTransferParts(clock_, *progress_);
     mainForm_->SetTickHandlers([this] { ModTimerProc(prog_, *engine_, *progress_, prompter_); },
                                [this] { AdjTimerProc(prog_, *engine_, *progress_, prompter_); });
     mainForm_->StartProtocolTimer(modbus);

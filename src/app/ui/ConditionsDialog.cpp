@@ -128,6 +128,7 @@ void ConditionsDialog::Model_Check() {
         return;
     }
     if (st.Model == kModelGeneric || st.Model == kModelM512) {
+        prog_.settings.AcceptedModel = st.Model.Str();
         parentWidget()->hide();
         main_.tbToolBar->show();
         main_.ParaForm();

@@ -59,6 +59,7 @@ MainWindow::MainWindow(Program& prog, Prompter& prompter, SerialPort& port, QWid
     BuildMenus();
     BuildToolBar();
     BuildStatusBar();
+    ConnectCommands();
 
     // Both timers stay stopped until start-up starts the one of the chosen protocol.
     modTimer_.setObjectName(QStringLiteral("MODTimer"));
@@ -290,10 +291,6 @@ ParamForm* MainWindow::ParaForm() {
     return paraForm_;
 }
 
-void MainWindow::Form1Tag_QueryUnload(ParamForm* /*form*/) {
-    // With the own protocol the form stays open and active; with MODBUS the close box leads to
-    // station selection, which the station mode brings.
-}
 
 void MainWindow::HideActiveChild() {
     if (activeChild_) activeChild_->hide();
@@ -331,6 +328,12 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void MainWindow::SetMainEnabled(bool enabled) {
     setEnabled(enabled);
+}
+
+void MainWindow::SetOnTop(bool onTop) {
+    if (testAttribute(Qt::WA_WState_Hidden) || windowFlags().testFlag(Qt::WindowStaysOnTopHint) == onTop) return;
+    setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    show();  // a change of window flags hides the window
 }
 
 void MainWindow::SetBusyCursor(bool busy) {

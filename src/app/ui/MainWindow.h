@@ -13,6 +13,8 @@
 #include "app/ui/ChildKind.h"
 #include "core/MainWindowHandle.h"
 #include "core/Program.h"
+#include "platform/Clock.h"
+#include "platform/FileDialogs.h"
 #include "platform/Prompter.h"
 #include "platform/SerialPort.h"
 
@@ -27,7 +29,9 @@ class QToolButton;
 namespace vq {
 
 class ParamForm;
+class ProgressView;
 class SerialMenu;
+class StationDialog;
 
 // frmMain: the MDI frame that holds every other window of the program, its menus, toolbar, status
 // bar and the two protocol timers. Only the chosen protocol's timer ever runs.
@@ -76,8 +80,31 @@ public:
     // VQM00Form1, loaded at its first access: put at the top left of the client area, its close box
     // handed to Form1Tag_QueryUnload. Shown with ShowChild(ChildKind::ParameterForm).
     ParamForm* ParaForm();
-    // What the parameter form's close box does in place of closing it.
+    // What the parameter form's close box does in place of closing it: with MODBUS station selection,
+    // with the own protocol nothing.
     void Form1Tag_QueryUnload(ParamForm* form);
+
+    // What the commands hand to the transfers: the clock of the waits and the progress window. Set by
+    // start-up with the protocol timer; the commands that transfer do nothing without them.
+    void SetTransferParts(Clock& clock, ProgressView& progress);
+    // The open and save dialogs (the desktop's unless a test gives its own).
+    void SetFileDialogs(FileDialogs& dialogs) { fileDialogs_ = &dialogs; }
+    [[nodiscard]] FileDialogs& Dialogs();
+
+    // The commands of the menus and the toolbar.
+    void DoLoad();
+    void DoSave();
+    void DoPrint();
+    void DoUpL();
+    void DoDwnL();
+    void DoMulti();
+    // The window modes: station selection, the parameter form, the report.
+    void DoSTNO();
+    void Allpara_display();
+    void DoReport();
+    // A toolbar button by its key, with the conditions of its own.
+    void tbToolBar_ButtonClick(const QString& key);
+    [[nodiscard]] StationDialog* StationDlg() const { return stationDialog_; }
 
     // The documents folder, where every open and save dialog starts.
     [[nodiscard]] const QString& InitDir() const { return initDir_; }
@@ -88,6 +115,7 @@ public:
     // MainWindowHandle
     void SetMainEnabled(bool enabled) override;
     void SetBusyCursor(bool busy) override;
+    void SetOnTop(bool onTop) override;
 
     // Menus and items, named as the rest of the program knows them.
     QMenu* mnuFile = nullptr;
@@ -144,6 +172,11 @@ private:
     void mnuViewToolbar_Click();
     void mnuViewStatusBar_Click();
     void mnuHelpAbout_Click();
+    void ConnectCommands();
+    enum class Mode { Station, Parameter, Report };
+    void SetMode(Mode mode);
+    // The parameter form when it is the active child.
+    [[nodiscard]] ParamForm* ActiveParaForm() const;
 
     Program& prog_;
     Prompter& prompter_;
@@ -167,6 +200,11 @@ private:
     std::vector<Child> children_;
     QPointer<QMdiSubWindow> activeChild_;
     ParamForm* paraForm_ = nullptr;
+    StationDialog* stationDialog_ = nullptr;
+    Clock* clock_ = nullptr;
+    ProgressView* progress_ = nullptr;
+    FileDialogs* fileDialogs_ = nullptr;
+    std::unique_ptr<FileDialogs> ownDialogs_;
     ChildKind activeKind_ = ChildKind::None;
     QString initDir_;
     bool unloadByCode_ = false;

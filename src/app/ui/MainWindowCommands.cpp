@@ -1,0 +1,206 @@
+// The main window's commands and window modes.
+
+#include <QAction>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
+#include <optional>
+
+#include "app/ui/MainWindow.h"
+#include "app/ui/StationDialog.h"
+#include "comm/ProgressView.h"
+#include "loader/Download.h"
+#include "loader/ModelSelect.h"
+#include "loader/Upload.h"
+#include "params/EditCommits.h"
+#include "params/FormKeys.h"
+#include "params/ui/ParamForm.h"
+#include "platform/qt/QtFileDialogs.h"
+
+namespace vq {
+namespace {
+
+// What each window mode does to a toolbar button (grey or not) or a menu item (enabled or not);
+// nullopt leaves it as the previous mode left it.
+struct ModeRow {
+    const char* name;
+    bool button;
+    std::optional<bool> station, parameter, report;
+};
+
+constexpr std::optional<bool> kAsBefore = std::nullopt;
+
+const ModeRow kModeTable[] = {
+    // Toolbar buttons: true is grey.
+    {"btnLoad", true, true, false, true},
+    {"btnSave", true, true, false, false},
+    {"btnUpL", true, true, false, true},
+    {"btnDwnL", true, true, false, true},
+    {"btnSTNO", true, true, false, kAsBefore},
+    {"btnMulti", true, true, false, true},
+    {"btnAllpara", true, true, true, false},
+    {"btnReport", true, true, false, true},
+    {"btnPrint", true, true, false, kAsBefore},
+    // Menu items: true is enabled.
+    {"mnuFileOpen", false, false, true, false},
+    {"mnuFileSave", false, false, true, true},
+    {"mnuFilePrint", false, false, true, true},
+    {"mnuControl", false, false, true, false},
+    {"mnuWindow", false, false, true, kAsBefore},
+    {"winMulti", false, kAsBefore, true, false},
+    {"WinAllpara", false, kAsBefore, false, true},
+    {"WinRepote", false, kAsBefore, true, false},
+};
+
+// RAII for DwnSilent: True only while the DownLoad command's download runs, whatever way it ends.
+class SilentDownload {
+public:
+    explicit SilentDownload(Program& prog) : prog_(prog) { prog_.settings.DwnSilent = true; }
+    ~SilentDownload() { prog_.settings.DwnSilent = false; }
+    SilentDownload(const SilentDownload&) = delete;
+    SilentDownload& operator=(const SilentDownload&) = delete;
+
+private:
+    Program& prog_;
+};
+
+}  // namespace
+
+void MainWindow::SetTransferParts(Clock& clock, ProgressView& progress) {
+    clock_ = &clock;
+    progress_ = &progress;
+}
+
+FileDialogs& MainWindow::Dialogs() {
+    if (!fileDialogs_) {
+        ownDialogs_ = std::make_unique<QtFileDialogs>();
+        fileDialogs_ = ownDialogs_.get();
+    }
+    return *fileDialogs_;
+}
+
+void MainWindow::ConnectCommands() {
+    connect(this, &MainWindow::ToolButtonClicked, this, &MainWindow::tbToolBar_ButtonClick);
+    connect(mnuFileOpen, &QAction::triggered, this, &MainWindow::DoLoad);
+    connect(mnuFileSave, &QAction::triggered, this, &MainWindow::DoSave);
+    connect(mnuFilePrint, &QAction::triggered, this, &MainWindow::DoPrint);
+    connect(mnuControlUplord, &QAction::triggered, this, &MainWindow::DoUpL);
+    connect(mnuControlDownload, &QAction::triggered, this, &MainWindow::DoDwnL);
+    connect(winSTNO, &QAction::triggered, this, &MainWindow::DoSTNO);
+    connect(winMulti, &QAction::triggered, this, &MainWindow::DoMulti);
+    connect(WinAllpara, &QAction::triggered, this, &MainWindow::Allpara_display);
+    connect(WinRepote, &QAction::triggered, this, &MainWindow::DoReport);
+}
+
+void MainWindow::tbToolBar_ButtonClick(const QString& key) {
+    const bool paraForm = ActiveChildKind() == ChildKind::ParameterForm;
+    const bool stationDialog = ActiveChildKind() == ChildKind::Station;
+    if (key == QLatin1String("btnLoad")) DoLoad();
+    if (key == QLatin1String("btnSave")) DoSave();
+    if (key == QLatin1String("btnUpL")) DoUpL();
+    if (key == QLatin1String("btnDwnL")) DoDwnL();
+    if (key == QLatin1String("btnSTNO")) DoSTNO();
+    if (key == QLatin1String("btnMulti") && paraForm) DoMulti();
+    if (key == QLatin1String("btnAllpara") && !stationDialog) Allpara_display();
+    if (key == QLatin1String("btnReport") && !stationDialog) DoReport();
+    if (key == QLatin1String("btnPrint") && !stationDialog) DoPrint();
+}
+
+ParamForm* MainWindow::ActiveParaForm() const {
+    return ActiveChildKind() == ChildKind::ParameterForm ? paraForm_ : nullptr;
+}
+
+void MainWindow::DoLoad() {
+    ParamForm* form = ActiveParaForm();
+    if (!form) return;
+    ActiveEditCommit(prog_, prompter_, *form);
+}
+
+void MainWindow::DoSave() {
+    if (ParamForm* form = ActiveParaForm()) {
+        ActiveEditCommit(prog_, prompter_, *form);
+    }
+}
+
+void MainWindow::DoPrint() {}
+
+void MainWindow::DoUpL() {
+    ParamForm* form = ActiveParaForm();
+    if (!form || !clock_) return;
+    ActiveEditCommit(prog_, prompter_, *form);
+    UpLMain(prog_, prompter_, *clock_, *this, *form);
+}
+
+void MainWindow::DoDwnL() {
+    ParamForm* form = ActiveParaForm();
+    if (!form || !clock_ || !progress_) return;
+    ActiveEditCommit(prog_, prompter_, *form);
+    const SilentDownload silent(prog_);
+    progress_->Load();
+    progress_->SetLabel(kProgressWriting);
+    DwnLMain(prog_, prompter_, *clock_, *this, *progress_, *form);
+}
+
+void MainWindow::DoMulti() {
+    if (ParamForm* form = ActiveParaForm()) ActiveEditCommit(prog_, prompter_, *form);
+}
+
+void MainWindow::SetMode(Mode mode) {
+    for (const ModeRow& row : kModeTable) {
+        const std::optional<bool> state =
+            mode == Mode::Station ? row.station : mode == Mode::Parameter ? row.parameter : row.report;
+        if (!state) continue;
+        const QString name = QString::fromLatin1(row.name);
+        if (row.button) {
+            SetGrey(name, *state);
+        } else if (auto* action = findChild<QAction*>(name)) {
+            action->setEnabled(*state);
+        } else if (auto* menu = findChild<QMenu*>(name)) {
+            menu->setEnabled(*state);
+        }
+    }
+    const QString save = mode == Mode::Report ? QStringLiteral("Report Save") : QStringLiteral("&Save");
+    Button(QStringLiteral("btnSave"))->setText(save);
+    mnuFileSave->setText(save);
+}
+
+void MainWindow::DoSTNO() {
+    if (ParamForm* form = ActiveParaForm()) ActiveEditCommit(prog_, prompter_, *form);
+    HideActiveChild();
+    SetMode(Mode::Station);
+    if (!stationDialog_) {
+        stationDialog_ = new StationDialog(
+            prog_, [this] { Allpara_display(); }, [this] { ShowChild(ChildKind::Conditions); });
+        QMdiSubWindow* sub = AddChild(stationDialog_, ChildKind::Station);
+        sub->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                            Qt::WindowCloseButtonHint);
+    }
+    // Each showing is a fresh load: the list and the current number.
+    stationDialog_->Form_Load();
+    ShowChild(ChildKind::Station);
+}
+
+void MainWindow::Allpara_display() {
+    if (ActiveChildKind() == ChildKind::ParameterForm) return;
+    HideActiveChild();
+    SetMode(Mode::Parameter);
+    const StationRec& st = prog_.Cur();
+    if (!(st.Model == kModelGeneric || st.Model == kModelM512)) return;
+    ParamForm* form = ParaForm();
+    form->setWindowTitle(QString::fromStdString(ParaFormCaption(prog_.settings.ModbusMode, prog_.stations.CurSTNO)));
+    ShowChild(ChildKind::ParameterForm);
+}
+
+void MainWindow::DoReport() {
+    if (ActiveChildKind() == ChildKind::Report) return;
+    if (ParamForm* form = ActiveParaForm()) ActiveEditCommit(prog_, prompter_, *form);
+    HideActiveChild();
+    SetMode(Mode::Report);
+}
+
+void MainWindow::Form1Tag_QueryUnload(ParamForm* /*form*/) {
+    if (prog_.settings.ModbusMode) DoSTNO();
+}
+
+}  // namespace vq

@@ -1,0 +1,90 @@
+#include "app/ui/StationDialog.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "comm/Waits.h"
+
+namespace vq {
+
+StationDialog::StationDialog(Program& prog, std::function<void()> allparaDisplay, std::function<void()> showConditions)
+    : prog_(prog), allparaDisplay_(std::move(allparaDisplay)), showConditions_(std::move(showConditions)) {
+    setObjectName(QStringLiteral("frmSTNO2"));
+    label2_ = new QLabel(this);
+    combo1_ = new QComboBox(this);
+    combo1_->setObjectName(QStringLiteral("Combo1"));
+    combo1_->setEditable(true);
+    combo1_->setInsertPolicy(QComboBox::NoInsert);
+    combo1_->setMaxVisibleItems(16);
+    // Three digits at most: a fourth would be cut off unseen ("1000" taken as 100).
+    combo1_->lineEdit()->setMaxLength(3);
+    combo1_->lineEdit()->installEventFilter(this);
+    command1_ = new QPushButton(this);
+    command1_->setObjectName(QStringLiteral("Command1_0"));
+    command1_->setMinimumWidth(88);
+    connect(command1_, &QPushButton::clicked, this, &StationDialog::Command1_Click);
+
+    auto* row = new QHBoxLayout;
+    row->addWidget(label2_);
+    row->addWidget(combo1_, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(command1_);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 18, 20, 16);
+    layout->setSpacing(16);
+    layout->addLayout(row);
+    layout->addLayout(buttons);
+    setFixedSize(300, 120);
+}
+
+void StationDialog::Form_Load() {
+    setWindowTitle(QStringLiteral("Station No. selection"));
+    label2_->setText(QStringLiteral("Station No."));
+    combo1_->clear();
+    for (int n = 1; n <= kMaxStationNo; ++n) combo1_->addItem(QString::number(n));
+    combo1_->setEditText(QString::number(prog_.stations.CurSTNO + 1));
+    command1_->setText(QStringLiteral("OK"));
+}
+
+int StationDialog::NumberOf(const std::string& text) {
+    int n = 0;
+    for (std::size_t i = 0; i < text.size() && i < 3 && text[i] >= '0' && text[i] <= '9'; ++i) n = n * 10 + (text[i] - '0');
+    return n;
+}
+
+void StationDialog::Command1_Click() {
+    const int n = NumberOf(combo1_->currentText().toStdString());
+    if (n >= 1 && n <= kMaxStationNo) {
+        prog_.stations.CurSTNO = static_cast<std::int16_t>(n - 1);
+        // The model the conditions dialog accepted: record 0 holds it only when no station was
+        // chosen before that OK.
+        prog_.Cur().Model.Set(prog_.settings.AcceptedModel);
+        allparaDisplay_();
+    } else {
+        combo1_->setEditText(QStringLiteral("1"));
+    }
+    if (!prog_.settings.DefLoaded) showConditions_();
+}
+
+bool StationDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == combo1_->lineEdit() && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            Command1_Click();
+            return true;
+        }
+        const QString text = key->text();
+        const bool editing = text.isEmpty() || key->key() == Qt::Key_Delete || key->key() == Qt::Key_Tab ||
+                             key->key() == Qt::Key_Backtab;
+        if (!editing && KeyNumOnly(text.at(0).unicode()) == 0) return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace vq

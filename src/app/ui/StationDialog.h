@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+#include "core/Program.h"
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+
+namespace vq {
+
+// frmSTNO2: choose the current station (MODBUS only). A valid number makes that station current and
+// goes back to the parameter form; while no model has been accepted it brings the communication-
+// conditions dialog back.
+class StationDialog final : public QWidget {
+public:
+    StationDialog(Program& prog, std::function<void()> allparaDisplay, std::function<void()> showConditions);
+
+    // Each showing: the list 1 to 255 and the current number.
+    void Form_Load();
+
+    [[nodiscard]] QComboBox* Combo1() const { return combo1_; }
+    [[nodiscard]] QPushButton* Command1() const { return command1_; }
+
+    // The station number a text begins with, from its first three characters; 0 for none.
+    [[nodiscard]] static int NumberOf(const std::string& text);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Command1_Click();
+
+    Program& prog_;
+    std::function<void()> allparaDisplay_;
+    std::function<void()> showConditions_;
+    QLabel* label2_ = nullptr;
+    QComboBox* combo1_ = nullptr;
+    QPushButton* command1_ = nullptr;
+};
+
+}  // namespace vq

@@ -1,0 +1,88 @@
+#include "loader/Download.h"
+
+#include "comm/ProtocolTick.h"
+#include "core/Messages.h"
+#include "loader/ModelSelect.h"
+#include "params/EditCommits.h"
+#include "params/FormToRec.h"
+#include "params/Lookups.h"
+#include "params/ParaMask.h"
+
+namespace vq {
+namespace {
+
+// The parameters a MODBUS download leaves to the controller (see ExcludeComParas).
+bool IsExcludedWithModbus(const std::string& code) {
+    return code == "STNO" || code == ":COM" || code == "COM1" || code == ":SCC" || code == "PCOL";
+}
+
+// Back to the form in every outcome: pointer, main window, focus.
+void Release(MainWindowHandle& mainWindow, ParaFormControls& form) {
+    mainWindow.SetBusyCursor(false);
+    mainWindow.SetMainEnabled(true);
+    form.FocusForm();
+}
+
+}  // namespace
+
+void DwnLMain(Program& prog, Prompter& prompter, Clock& clock, MainWindowHandle& mainWindow,
+              ProgressView& progress, ParaFormControls& form) {
+    if (ShowMsg(prompter, prog, msg::kDownloadConfirm, Buttons::OkCancel) != Answer::Ok) {
+        Release(mainWindow, form);
+        return;
+    }
+    ReloadDef(prog, prompter, mainWindow);
+    mainWindow.SetMainEnabled(false);
+    mainWindow.SetBusyCursor(true);
+    StationRec& st = prog.Cur();
+    const int last = st.ParaMax < kParaCount ? st.ParaMax : kParaCount - 1;
+    for (int k = 0; k <= last; ++k) st.Para[static_cast<std::size_t>(k)].WrtFlag = false;
+    RangeErrors& errors = prog.rangeErrors;
+    errors.RngErrFlag = false;
+    errors.RngErrText = prog.Msg(msg::kRangeReportHead) + "\r\n";
+    FormToRec(prog, form, false);
+    ExcludeComParas(prog);
+
+    if (errors.RngErrFlag) {
+        const std::string report = errors.RngErrText + "\r\n" + prog.Msg(msg::kRangeReportGoOn);
+        if (ShowText(prompter, prog, report, Buttons::YesNo) != Answer::Yes) {
+            ShowMsg(prompter, prog, msg::kStopped);
+            Release(mainWindow, form);
+            return;
+        }
+    }
+    // The listed text boxes again, last first, each at its limit without a question.
+    const RngErrRec& row = errors.RngErrList[static_cast<std::size_t>(prog.stations.CurSTNO)];
+    for (int j = row.Cnt - 1; j >= 0; --j) {
+        const int box = row.Idx[static_cast<std::size_t>(j)];
+        Text1Commit(prog, prompter, form, box);
+        const std::string tag = form.Tag({Ctl::Text1, box});
+        const int p = ParaIndexByCode(st, tag);
+        if (IsAbsent(st, p) || (prog.settings.ModbusMode && IsExcludedWithModbus(tag))) continue;
+        st.Para[static_cast<std::size_t>(p)].WrtFlag = true;
+    }
+
+    if (!progress.IsLoaded()) progress.Load();
+    mainWindow.SetOnTop(true);
+    progress.SetOnTop(true);
+    RequestAndWait(prog, clock, &Transfer::ReqDwnL);
+    if (!prog.xfer.XferOK) {
+        prog.Cur().UpLoaded = false;
+    } else {
+        ParaMaskDisplay(prog, form);
+    }
+    mainWindow.SetOnTop(false);
+    if (prog.xfer.XferOK) FixMain(prog, clock, mainWindow, progress, form);
+    Release(mainWindow, form);
+}
+
+void FixMain(Program& prog, Clock& clock, MainWindowHandle& mainWindow, ProgressView& progress,
+             ParaFormControls& form) {
+    progress.Load();
+    mainWindow.SetMainEnabled(false);
+    mainWindow.SetBusyCursor(true);
+    RequestAndWait(prog, clock, &Transfer::ReqFix);
+    Release(mainWindow, form);
+}
+
+}  // namespace vq

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "comm/ProgressView.h"
+#include "core/MainWindowHandle.h"
+#include "core/Program.h"
+#include "params/ParaFormControls.h"
+#include "platform/Clock.h"
+#include "platform/Prompter.h"
+
+namespace vq {
+
+// The DownLoad operation on the parameter form: after the confirmation (message 45) the whole form is
+// taken into the current station with its write marks; values outside their limits are reported
+// (message 9), and after a Yes the text entries among them are written at their limits. The tick
+// writes the marked parameters with the main window and the progress window kept on top; a
+// successful download ends with a FIX, a failed one clears UpLoaded. With MODBUS the communication
+// parameters are never written from the form.
+void DwnLMain(Program& prog, Prompter& prompter, Clock& clock, MainWindowHandle& mainWindow,
+              ProgressView& progress, ParaFormControls& form);
+
+// The controller stores what was written: the FIX through the tick, which reports its own outcome.
+void FixMain(Program& prog, Clock& clock, MainWindowHandle& mainWindow, ProgressView& progress,
+             ParaFormControls& form);
+
+}  // namespace vq
