@@ -1,0 +1,335 @@
+#include "loader/ParaFile.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <system_error>
+
+#include "core/Messages.h"
+#include "loader/ItemReader.h"
+#include "params/FormToRec.h"
+#include "params/Lookups.h"
+#include "params/NumberText.h"
+#include "params/ParaMask.h"
+
+namespace vq {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kExtension = ".vqm";
+// Beside the target, so that the rename stays within one folder (and one volume).
+constexpr std::string_view kTempSuffix = ".~tmp";
+
+char Upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (Upper(a[i]) != Upper(b[i])) return false;
+    }
+    return true;
+}
+
+bool EndsWithVqm(std::string_view name) {
+    return name.size() >= kExtension.size() && EqualsNoCase(name.substr(name.size() - kExtension.size()), kExtension);
+}
+
+// The file name part (after the last folder separator) is not empty and has no ".".
+bool HasNoExtension(std::string_view name) {
+    const std::size_t sep = name.find_last_of("/\\");
+    const std::string_view file = sep == std::string_view::npos ? name : name.substr(sep + 1);
+    return !file.empty() && file.find('.') == std::string_view::npos;
+}
+
+// Dialog answers are UTF-8.
+fs::path FsPath(const std::string& utf8) {
+    return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+FileDialogRequest ParaFileRequest(const Program& prog, const std::string& initDir) {
+    return {initDir, prog.Msg(msg::kParaFileFilter), {}};
+}
+
+// The text as it can stand between the quotes of an item.
+std::string Quotable(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c != '"' && c != '\r' && c != '\n') out += c;
+    }
+    return out;
+}
+
+void WriteTextLine(std::ostream& out, const std::string& tag, const std::string& text) {
+    out << '"' << tag << "\",\"" << Quotable(text) << "\"\r\n";
+}
+
+// Writes content under a temporary name beside target, then renames it over target.
+bool WriteAtomically(const fs::path& target, const std::string& content) {
+    fs::path temp = target;
+    temp += std::string(kTempSuffix);
+    std::error_code ec;
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (!out.is_open()) return false;
+        out.write(content.data(), static_cast<std::streamsize>(content.size()));
+        out.flush();
+        const bool written = out.good();
+        out.close();
+        if (!written || out.fail()) {
+            fs::remove(temp, ec);
+            return false;
+        }
+    }
+    fs::rename(temp, target, ec);
+    if (ec) {
+        std::error_code ignored;
+        fs::remove(temp, ignored);
+        return false;
+    }
+    return true;
+}
+
+ParaFileError ReadWholeFile(const fs::path& path, std::string& out) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (status.type() == fs::file_type::not_found) return ParaFileError::NotFound;
+    if (ec || fs::is_directory(status)) return ParaFileError::Unreadable;
+    std::ifstream in(path, std::ios::binary);
+    if (!in.is_open()) return ParaFileError::Unreadable;
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) return ParaFileError::Unreadable;
+    return ParaFileError::None;
+}
+
+ParaFileError ErrorOf(ItemError e) {
+    switch (e) {
+        case ItemError::None:
+            return ParaFileError::None;
+        case ItemError::EndOfFile:
+        case ItemError::UnclosedText:
+            return ParaFileError::Incomplete;
+        default:
+            return ParaFileError::BadValue;
+    }
+}
+
+// The first visible element of an array whose Tag equals tag, letter case aside.
+std::optional<int> FirstVisible(const ParaFormControls& form, Ctl array, std::string_view tag) {
+    for (int i = 0; i < form.Count(array); ++i) {
+        const CtlRef ref{array, i};
+        if (form.Visible(ref) && EqualsNoCase(form.Tag(ref), tag)) return i;
+    }
+    return std::nullopt;
+}
+
+// A text the transfer into the record can read for the parameter tagged code; any text when the
+// station has no such parameter (the transfer passes that box over).
+bool TextFitsEntry(const StationRec& st, const std::string& code, const std::string& text) {
+    const int k = ParaIndexByCode(st, code);
+    if (IsAbsent(st, k)) return true;
+    return st.Para[static_cast<std::size_t>(k)].Type == 8 ? ReadHex(text).has_value()
+                                                          : ReadDecimal(text).has_value();
+}
+
+bool TimeFitsEntry(const StationRec& st, const std::string& code, const std::string& hours,
+                   const std::string& minutes) {
+    if (IsAbsent(st, ParaIndexByCode(st, code))) return true;
+    return ReadDecimal(hours).has_value() && ReadDecimal(minutes).has_value();
+}
+
+class PairReader {
+public:
+    PairReader(std::string_view text, const StationRec& st, const ParaFormControls& form)
+        : in_(text), st_(st), form_(form) {}
+
+    ParaFileRead Run() {
+        while (!in_.AtEnd()) {
+            ++result_.pair;
+            std::string tag;
+            if (!Take(in_.Text(tag)) || !Pair(tag)) return std::move(result_);
+        }
+        return std::move(result_);
+    }
+
+private:
+    bool Take(ItemError e) {
+        if (e == ItemError::None) return true;
+        result_.error = ErrorOf(e);
+        return false;
+    }
+    static ParaItem For(CtlRef control) {
+        ParaItem item;
+        item.control = control;
+        return item;
+    }
+    bool Fail(ParaFileError e) {
+        result_.error = e;
+        return false;
+    }
+
+    // The value of one pair, by the control its tag reaches.
+    bool Pair(const std::string& tag) {
+        if (const auto i = FirstVisible(form_, Ctl::Text1, tag)) {
+            ParaItem item = For({Ctl::Text1, *i});
+            if (!Take(in_.Text(item.text))) return false;
+            if (!TextFitsEntry(st_, form_.Tag(item.control), item.text)) return Fail(ParaFileError::BadValue);
+            result_.items.push_back(std::move(item));
+            return true;
+        }
+        if (const auto i = FirstVisible(form_, Ctl::Time_h, tag)) return Time(*i);
+        if (const auto i = FirstVisible(form_, Ctl::Combo1, tag)) {
+            std::int64_t v = 0;
+            if (!Take(in_.Int(-1, form_.ListCount(*i) - 1, v))) return false;
+            ParaItem item = For({Ctl::Combo1, *i});
+            item.listIndex = static_cast<int>(v);
+            result_.items.push_back(std::move(item));
+            return true;
+        }
+        std::vector<int> pairs;
+        for (int i = 0; i < form_.Count(Ctl::OnButton); ++i) {
+            const CtlRef on{Ctl::OnButton, i};
+            if (form_.Visible(on) && EqualsNoCase(form_.Tag(on), tag)) pairs.push_back(i);
+        }
+        if (pairs.empty()) return Take(in_.Skip());  // no visible control carries it
+        bool on = false;
+        if (!Take(in_.Bool(on))) return false;
+        for (int i : pairs) {
+            ParaItem item = For({Ctl::OnButton, i});
+            item.on = on;
+            result_.items.push_back(std::move(item));
+        }
+        return true;
+    }
+
+    // An hours pair and the minutes pair that must follow it.
+    bool Time(int i) {
+        ParaItem item = For({Ctl::Time_h, i});
+        if (!Take(in_.Text(item.text))) return false;
+        if (in_.AtEnd()) return Fail(ParaFileError::NoMinutes);
+        ++result_.pair;
+        std::string minutesTag;
+        if (!Take(in_.Text(minutesTag))) return false;
+        if (!EqualsNoCase(minutesTag, form_.Tag({Ctl::Time_m, i}))) return Fail(ParaFileError::NoMinutes);
+        if (!Take(in_.Text(item.minutes))) return false;
+        if (!TimeFitsEntry(st_, form_.Tag(item.control), item.text, item.minutes))
+            return Fail(ParaFileError::BadValue);
+        result_.items.push_back(std::move(item));
+        return true;
+    }
+
+    ItemReader in_;
+    const StationRec& st_;
+    const ParaFormControls& form_;
+    ParaFileRead result_;
+};
+
+}  // namespace
+
+void WriteParaFile(const ParaFormControls& form, std::ostream& out) {
+    for (int i = 0; i < form.Count(Ctl::Text1); ++i) {
+        const CtlRef ref{Ctl::Text1, i};
+        if (form.Visible(ref)) WriteTextLine(out, form.Tag(ref), form.Text(ref));
+    }
+    for (int i = 0; i < form.Count(Ctl::Time_h); ++i) {
+        const CtlRef hours{Ctl::Time_h, i};
+        if (!form.Visible(hours)) continue;
+        const CtlRef minutes{Ctl::Time_m, i};
+        WriteTextLine(out, form.Tag(hours), form.Text(hours));
+        WriteTextLine(out, form.Tag(minutes), form.Text(minutes));
+    }
+    for (int i = 0; i < form.Count(Ctl::Combo1); ++i) {
+        const CtlRef ref{Ctl::Combo1, i};
+        if (form.Visible(ref)) out << '"' << form.Tag(ref) << "\"," << form.ListIndex(i) << "\r\n";
+    }
+    for (int i = 0; i < form.Count(Ctl::OnButton); ++i) {
+        const CtlRef ref{Ctl::OnButton, i};
+        if (form.Visible(ref)) out << '"' << form.Tag(ref) << "\"," << (form.Value(ref) ? "#TRUE#" : "#FALSE#") << "\r\n";
+    }
+}
+
+void SaveParaFile(Program& prog, Prompter& prompter, FileDialogs& dialogs, MainWindowHandle& mainWindow,
+                  ParaFormControls& form, const std::string& initDir) {
+    mainWindow.SetMainEnabled(false);
+    const std::optional<std::string> chosen = dialogs.Save(ParaFileRequest(prog, initDir));
+    std::optional<std::string> name;
+    if (chosen && !chosen->empty()) {
+        if (EndsWithVqm(*chosen)) {
+            name = *chosen;
+        } else if (HasNoExtension(*chosen)) {
+            name = *chosen + std::string(kExtension);
+        }
+    }
+    if (name) {
+        std::ostringstream lines;
+        WriteParaFile(form, lines);
+        if (!WriteAtomically(FsPath(*name), lines.str())) {
+            ShowMsg(prompter, prog, msg::kParaFileWrite);
+            mainWindow.SetMainEnabled(true);
+            return;
+        }
+    }
+    mainWindow.SetMainEnabled(true);
+    form.FocusForm();
+}
+
+ParaFileRead ReadParaItems(std::string_view text, const StationRec& st, const ParaFormControls& form) {
+    return PairReader(text, st, form).Run();
+}
+
+void SetParaItem(const ParaItem& item, ParaFormControls& form) {
+    const int i = item.control.index;
+    switch (item.control.array) {
+        case Ctl::Text1:
+            form.SetText(item.control, item.text);
+            break;
+        case Ctl::Time_h:
+            form.SetText(item.control, item.text);
+            form.SetText({Ctl::Time_m, i}, item.minutes);
+            break;
+        case Ctl::Combo1:
+            form.SetListIndex(i, item.listIndex);
+            break;
+        case Ctl::OnButton:
+            // The button that ends unselected first: an exclusive pair keeps one button selected.
+            if (item.on) {
+                form.SetValue({Ctl::OffButton, i}, false);
+                form.SetValue({Ctl::OnButton, i}, true);
+            } else {
+                form.SetValue({Ctl::OnButton, i}, false);
+                form.SetValue({Ctl::OffButton, i}, true);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void LoadParaFile(Program& prog, Prompter& prompter, FileDialogs& dialogs, MainWindowHandle& mainWindow,
+                  ParaFormControls& form, const std::string& initDir) {
+    mainWindow.SetMainEnabled(false);
+    const std::optional<std::string> name = dialogs.Open(ParaFileRequest(prog, initDir));
+    if (name && !name->empty() && EndsWithVqm(*name)) {
+        std::string text;
+        ParaFileRead read;
+        read.error = ReadWholeFile(FsPath(*name), text);
+        if (read.ok()) read = ReadParaItems(text, prog.Cur(), form);
+        if (!read.ok()) {
+            const bool missing = read.error == ParaFileError::NotFound;
+            ShowMsg(prompter, prog, missing ? msg::kFileNotFound : msg::kParaFileRead);
+            mainWindow.SetMainEnabled(true);
+            return;
+        }
+        for (const ParaItem& item : read.items) SetParaItem(item, form);
+    }
+    FormToRec(prog, form, true);
+    ParaMaskDisplay(prog, form);
+    mainWindow.SetMainEnabled(true);
+    form.FocusForm();
+}
+
+}  // namespace vq

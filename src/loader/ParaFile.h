@@ -1,0 +1,89 @@
+#pragma once
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/MainWindowHandle.h"
+#include "core/Program.h"
+#include "params/ParaFormControls.h"
+#include "platform/FileDialogs.h"
+#include "platform/Prompter.h"
+
+namespace vq {
+
+// Parameter files (".vqm"): one line per visible editor of the parameter form, its tag and its
+// value, CR LF line ends, in the item notation of the definition file. They are written from the
+// form, not from the record, and loaded back into the form by tag.
+//
+// Lines, in this order:
+//   every visible Text1 in ascending index:   "CODE","text"
+//   every visible Time_h in ascending index:  "CODE","hours" then its Time_m: "CODEm","minutes"
+//   every visible Combo1 in ascending index:  "CODE",listIndex      (-1 when nothing is selected)
+//   every visible OnButton in ascending index: "CODE",#TRUE# or #FALSE#
+
+// The Save command on the parameter form: the save dialog (starting in initDir, filter message 5);
+// a name ending in ".vqm" (any case) is saved as it is, a name without any extension gets ".vqm",
+// a name with another extension saves nothing and says nothing. The file is written beside its
+// target under a temporary name and renamed over it only when complete, so a failed save
+// (message 18) leaves an earlier file whole. The main window is disabled meanwhile; the form gets
+// the focus back.
+void SaveParaFile(Program& prog, Prompter& prompter, FileDialogs& dialogs, MainWindowHandle& mainWindow,
+                  ParaFormControls& form, const std::string& initDir);
+
+// The lines of the form, as SaveParaFile writes them. A text box's text loses any double quote, CR
+// and LF: the notation cannot carry them inside a quoted item (numeric entries never hold them).
+void WriteParaFile(const ParaFormControls& form, std::ostream& out);
+
+// The Load command on the parameter form: the open dialog (starting in initDir, filter message 5);
+// a name ending in ".vqm" (any case) is read whole and checked against the form first, and only a
+// file that passes is put into the form. Then (also after a Cancel or another extension, as the
+// Part has it) the form is taken into the current station's record without write marks and shown
+// with its mask. A bad file shows message 19, a missing one message 20, and leaves the form and the
+// record as they were. The main window is disabled meanwhile; the form gets the focus back.
+void LoadParaFile(Program& prog, Prompter& prompter, FileDialogs& dialogs, MainWindowHandle& mainWindow,
+                  ParaFormControls& form, const std::string& initDir);
+
+// One pair of a file, resolved to the control it goes to and checked against it.
+struct ParaItem {
+    CtlRef control;       // Text1, Time_h, Combo1 or OnButton element
+    std::string text;     // Text1 and Time_h: the text
+    std::string minutes;  // Time_h: the text of the Time_m with the same index
+    int listIndex = -1;   // Combo1
+    bool on = false;      // OnButton: selected (its OffButton the opposite)
+};
+
+// Why a file failed its reading.
+enum class ParaFileError {
+    None,
+    NotFound,     // message 20
+    Unreadable,   // message 19: cannot be opened or read
+    Incomplete,   // message 19: a pair cut short, a quote not closed
+    BadValue,     // message 19: a value its control cannot take
+    NoMinutes,    // message 19: an hours line not followed by the minutes line of its code
+};
+
+struct ParaFileRead {
+    ParaFileError error = ParaFileError::None;
+    int pair = 0;  // 1-based pair (line of the file) at which it stopped
+    std::vector<ParaItem> items;
+    [[nodiscard]] bool ok() const { return error == ParaFileError::None; }
+};
+
+// The whole text of a parameter file into the items it puts into the form, in file order; nothing
+// is changed. Tags are compared without regard to letter case and reach the first visible text box
+// carrying them, else the first visible hours box (whose pair must be followed by the minutes pair
+// of the same code), else the first visible list, else every visible on/off pair; a tag that no
+// visible control carries is passed over with its value. A value must be one its control can
+// take: a list index from -1 to the list's last item, #TRUE# or #FALSE# for a pair, and for a text
+// or time box whose tag names a parameter of the station a number of that entry's kind (decimal,
+// hexadecimal for Type 8), as the transfer into the record reads it.
+[[nodiscard]] ParaFileRead ReadParaItems(std::string_view text, const StationRec& st,
+                                         const ParaFormControls& form);
+
+// Puts one checked pair into the form. No event of the controls runs: nothing is committed here.
+void SetParaItem(const ParaItem& item, ParaFormControls& form);
+
+}  // namespace vq

@@ -1,0 +1,321 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "FormFixture.h"
+#include "ScriptedFileDialogs.h"
+#include "core/MainWindowHandle.h"
+#include "loader/ParaFile.h"
+#include "params/FormDisplay.h"
+#include "params/FormToRec.h"
+#include "params/ParaMask.h"
+
+namespace vq {
+namespace {
+
+namespace fs = std::filesystem;
+using Kind = test::ScriptedFileDialogs::Kind;
+
+class FakeMainWindow final : public MainWindowHandle {
+public:
+    void SetMainEnabled(bool enabled) override { states.push_back(enabled); }
+    void SetBusyCursor(bool) override {}
+    std::vector<bool> states;
+};
+
+std::string ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Everything the form holds and the station's values: what a load or save may change.
+struct State {
+    std::vector<std::string> texts;
+    std::vector<int> lists;
+    std::vector<bool> buttons;
+    std::vector<std::int32_t> values;
+    std::vector<bool> marks;
+    bool operator==(const State&) const = default;
+};
+
+class ParaFileTest : public test::FormFixture {
+protected:
+    void SetUp() override {
+        FormFixture::SetUp();
+        Form1ParaDisplay(prog, form);
+        ParaMaskDisplay(prog, form);
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = fs::temp_directory_path() / (std::string("vq_para_file_") + info->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    void Save(std::optional<std::string> answer) {
+        dialogs.Expect(Kind::Save, std::move(answer));
+        SaveParaFile(prog, prompts, dialogs, mainWindow, form, kInitDir);
+        EXPECT_TRUE(dialogs.AllConsumed());
+        EXPECT_TRUE(prompts.AllConsumed());
+        EXPECT_EQ(false, mainWindow.states.front()) << "disabled while the dialog is open";
+        EXPECT_EQ(true, mainWindow.states.back()) << "enabled again";
+    }
+    void Load(std::optional<std::string> answer) {
+        dialogs.Expect(Kind::Open, std::move(answer));
+        LoadParaFile(prog, prompts, dialogs, mainWindow, form, kInitDir);
+        EXPECT_TRUE(dialogs.AllConsumed());
+        EXPECT_TRUE(prompts.AllConsumed());
+        EXPECT_EQ(true, mainWindow.states.back());
+    }
+    std::string In(const std::string& name) const { return (dir / name).string(); }
+
+    State Now() {
+        State s;
+        for (Ctl a : {Ctl::Text1, Ctl::Time_h, Ctl::Time_m})
+            for (int i = 0; i < form.Count(a); ++i) s.texts.push_back(form.Text({a, i}));
+        for (int i = 0; i < form.Count(Ctl::Combo1); ++i) s.lists.push_back(form.ListIndex(i));
+        for (Ctl a : {Ctl::OnButton, Ctl::OffButton})
+            for (int i = 0; i < form.Count(a); ++i) s.buttons.push_back(form.Value({a, i}));
+        for (int k = 0; k <= St().ParaMax; ++k) {
+            s.values.push_back(St().Para[k].Value);
+            s.marks.push_back(St().Para[k].WrtFlag);
+        }
+        return s;
+    }
+
+    // Every visible editor to another value, taken into the record.
+    void Scramble() {
+        for (Ctl a : {Ctl::Text1, Ctl::Time_h, Ctl::Time_m}) {
+            for (int i = 0; i < form.Count(a); ++i) {
+                if (form.Visible({a, i})) form.SetText({a, i}, "1");
+            }
+        }
+        for (int i = 0; i < form.Count(Ctl::Combo1); ++i) {
+            if (form.Visible({Ctl::Combo1, i}) && form.ListCount(i) > 1)
+                form.SetListIndex(i, (form.ListIndex(i) + 1) % form.ListCount(i));
+        }
+        for (int i = 0; i < form.Count(Ctl::OnButton); ++i) {
+            if (!form.Visible({Ctl::OnButton, i})) continue;
+            const bool on = form.Value({Ctl::OnButton, i});
+            form.SetValue({Ctl::OnButton, i}, !on);
+            form.SetValue({Ctl::OffButton, i}, on);
+        }
+        FormToRec(prog, form, true);
+    }
+
+    void HideAllEditors() {
+        for (Ctl a : {Ctl::Text1, Ctl::Time_h, Ctl::Combo1, Ctl::OnButton})
+            for (int i = 0; i < form.Count(a); ++i) form.SetVisible({a, i}, false);
+    }
+
+    static constexpr const char* kInitDir = "/home/tech/Documents";
+    fs::path dir;
+    test::ScriptedFileDialogs dialogs;
+    FakeMainWindow mainWindow;
+};
+
+TEST_F(ParaFileTest, WholeFormRoundTrip) {
+    // One edit of each kind, then the form as the record takes it.
+    form.SetText(Box(":::P"), "12.5");
+    form.SetText(Box("PAS1"), "BEEF");
+    const CtlRef sftm = form.Find(Ctl::Time_h, "SFTM");
+    form.SetText(sftm, "2");
+    form.SetText({Ctl::Time_m, sftm.index}, "30");
+    form.SetListIndex(List(":REV").index, 4);
+    form.SetValue(form.Find(Ctl::OnButton, ":PMV"), true);
+    // A hidden box keeps what it shows, whatever the file holds.
+    CtlRef hidden = Box("SV15");
+    for (int i = 0; i < form.Count(Ctl::Text1); ++i) {
+        if (form.Tag({Ctl::Text1, i}) == "SV15" && !form.Visible({Ctl::Text1, i})) hidden = {Ctl::Text1, i};
+    }
+    ASSERT_FALSE(form.Visible(hidden));
+    form.SetText(hidden, "77");
+    FormToRec(prog, form, true);
+    EXPECT_EQ(125, P(":::P").Value);
+    EXPECT_EQ(150, P("SFTM").Value);
+    const State saved = Now();
+
+    Save(In("all.vqm"));
+    ASSERT_TRUE(fs::exists(dir / "all.vqm"));
+    Scramble();
+    ASSERT_NE(saved, Now());
+
+    Load(In("all.vqm"));
+    EXPECT_EQ(saved, Now());
+    EXPECT_EQ("77", form.Text(hidden));
+    EXPECT_EQ(2, form.focusedForm) << "the form gets the focus back after each command";
+
+    // Saving the loaded form again gives the same bytes.
+    const std::string first = ReadBytes(dir / "all.vqm");
+    Save(In("again.vqm"));
+    EXPECT_EQ(first, ReadBytes(dir / "again.vqm"));
+}
+
+TEST_F(ParaFileTest, LinesInThePartsOrderAndNotation) {
+    HideAllEditors();
+    const CtlRef p = Box(":::P"), stno = Box("STNO"), sftm = form.Find(Ctl::Time_h, "SFTM");
+    const CtlRef loc = List(":LOC"), rev = List(":REV");
+    const CtlRef pmv = form.Find(Ctl::OnButton, ":PMV"), timu = form.Find(Ctl::OnButton, "TIMU");
+    for (CtlRef r : {p, stno, sftm, loc, rev, pmv, timu}) form.SetVisible(r, true);
+    ASSERT_LT(p.index, stno.index);
+    ASSERT_LT(loc.index, rev.index);
+    ASSERT_LT(pmv.index, timu.index);
+    form.SetText(p, "12.5");
+    form.SetText(stno, "7");
+    form.SetText(sftm, "2");
+    form.SetText({Ctl::Time_m, sftm.index}, "30");
+    form.SetListIndex(loc.index, 1);
+    form.SetListIndex(rev.index, -1);
+    form.SetValue(pmv, true);
+    form.SetValue({Ctl::OffButton, timu.index}, true);
+
+    Save(In("small.vqm"));
+    EXPECT_EQ(
+        "\":::P\",\"12.5\"\r\n"
+        "\"STNO\",\"7\"\r\n"
+        "\"SFTM\",\"2\"\r\n"
+        "\"SFTMm\",\"30\"\r\n"
+        "\":LOC\",1\r\n"
+        "\":REV\",-1\r\n"
+        "\":PMV\",#TRUE#\r\n"
+        "\"TIMU\",#FALSE#\r\n",
+        ReadBytes(dir / "small.vqm"));
+    ASSERT_EQ(1u, dialogs.asked.size());
+    EXPECT_EQ(kInitDir, dialogs.asked[0].request.initDir);
+    EXPECT_EQ(Msg(5), dialogs.asked[0].request.filter);
+    EXPECT_EQ(std::vector<std::string>{"small.vqm"}, [&] {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+        return names;
+    }()) << "no temporary file is left";
+}
+
+TEST_F(ParaFileTest, HiddenControlsWriteNoLine) {
+    form.SetVisible(Box(":::P"), false);
+    Save(In("hidden.vqm"));
+    const std::string text = ReadBytes(dir / "hidden.vqm");
+    EXPECT_EQ(std::string::npos, text.find("\":::P\""));
+    EXPECT_EQ(std::string::npos, text.find("\":SV8\"")) << "group 8 of tab 3";
+    EXPECT_EQ(text.find("\"SV15\""), text.rfind("\"SV15\"")) << "one of the three SV15 boxes";
+    EXPECT_NE(std::string::npos, text.find("\"CONT\",")) << "the list";
+    EXPECT_EQ(text.find("\"CONT\","), text.rfind("\"CONT\",")) << "not the hidden pair";
+}
+
+TEST_F(ParaFileTest, CancelChangesNothing) {
+    form.SetText(Box(":::P"), "12.5");
+    FormToRec(prog, form, true);
+    const State before = Now();
+    Save(std::nullopt);
+    EXPECT_TRUE(fs::is_empty(dir));
+    Load(std::nullopt);
+    EXPECT_EQ(before, Now());
+    EXPECT_TRUE(prompts.shown.empty());
+}
+
+TEST_F(ParaFileTest, ANameWithoutExtensionGetsVqm) {
+    Save(In("plain"));
+    EXPECT_FALSE(fs::exists(dir / "plain"));
+    ASSERT_TRUE(fs::exists(dir / "plain.vqm"));
+    Save(In("UPPER.VQM"));
+    EXPECT_EQ(ReadBytes(dir / "plain.vqm"), ReadBytes(dir / "UPPER.VQM"));
+}
+
+TEST_F(ParaFileTest, AnotherExtensionSavesNothing) {
+    Save(In("params.txt"));
+    EXPECT_TRUE(fs::is_empty(dir));
+    EXPECT_TRUE(prompts.shown.empty());
+}
+
+TEST_F(ParaFileTest, AFailedSaveKeepsTheEarlierFileWhole) {
+    const std::string earlier = "\"STNO\",\"5\"\r\n";
+    WriteBytes(dir / "keep.vqm", earlier);
+    // The temporary file beside it cannot be created (also not by root).
+    fs::create_directory(dir / "keep.vqm.~tmp");
+    prompts.Expect(Msg(18), Answer::Ok);
+    Save(In("keep.vqm"));
+    EXPECT_EQ(earlier, ReadBytes(dir / "keep.vqm"));
+    ASSERT_EQ(1u, prompts.shown.size());
+    EXPECT_EQ("VQ Loader", prompts.shown[0].title);
+
+    // A target that is a folder: the complete temporary file cannot replace it, and goes.
+    fs::create_directory(dir / "folder.vqm");
+    prompts.Expect(Msg(18), Answer::Ok);
+    Save(In("folder.vqm"));
+    EXPECT_TRUE(fs::is_directory(dir / "folder.vqm"));
+    EXPECT_FALSE(fs::exists(dir / "folder.vqm.~tmp"));
+
+    // A folder that does not exist.
+    prompts.Expect(Msg(18), Answer::Ok);
+    Save(In("none/x.vqm"));
+    EXPECT_FALSE(fs::exists(dir / "none"));
+
+    // A save that succeeds replaces the earlier file.
+    fs::remove(dir / "keep.vqm.~tmp");
+    Save(In("keep.vqm"));
+    EXPECT_NE(earlier, ReadBytes(dir / "keep.vqm"));
+    EXPECT_FALSE(fs::exists(dir / "keep.vqm.~tmp"));
+}
+
+TEST_F(ParaFileTest, ABadFileShowsMessage19AndAppliesNothing) {
+    // Each file begins with a good pair that would change the form.
+    const std::string good = "\"STNO\",\"42\"\r\n\":LOC\",2\r\n";
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"list index outside the list", "\":REV\",6\r\n"},
+        {"a text where an on/off value is expected", "\":PMV\",\"1\"\r\n"},
+        {"a text that is no number", "\":::P\",\"abc\"\r\n"},
+        {"a decimal in a hexadecimal box", "\"PAS1\",\"-1\"\r\n"},
+        {"a pair cut short", "\":REV\","},
+        {"an hours line without its minutes line", "\"SFTM\",\"2\"\r\n\"STNO\",\"3\"\r\n"},
+        {"an hours line at the end of the file", "\"SFTM\",\"2\"\r\n"},
+        {"a minutes line that is no number", "\"SFTM\",\"2\"\r\n\"SFTMm\",\"x\"\r\n"},
+        {"a quote not closed", "\"STNO\",\"3\r\n"},
+    };
+    const State before = Now();
+    for (const auto& [what, tail] : files) {
+        SCOPED_TRACE(what);
+        WriteBytes(dir / "bad.vqm", good + tail);
+        prompts.Expect(Msg(19), Answer::Ok);
+        Load(In("bad.vqm"));
+        EXPECT_EQ(before, Now());
+    }
+    // The same good pairs alone load.
+    WriteBytes(dir / "good.vqm", good + "\"SFTM\",\"2\"\r\n\"sftmM\",\"30\"\r\n");
+    Load(In("good.vqm"));
+    EXPECT_EQ("42", Shown("STNO"));
+    EXPECT_EQ(42, P("STNO").Value);
+    EXPECT_EQ(2, P(":LOC").Value);
+    EXPECT_EQ(150, P("SFTM").Value);
+    EXPECT_FALSE(P("STNO").WrtFlag) << "loading marks nothing for writing";
+}
+
+TEST_F(ParaFileTest, AMissingFileShowsMessage20) {
+    const State before = Now();
+    prompts.Expect(Msg(20), Answer::Ok);
+    Load(In("gone.vqm"));
+    EXPECT_EQ(before, Now());
+}
+
+TEST_F(ParaFileTest, PairsGoToTheFirstVisibleControlOfTheirTag) {
+    const std::string text =
+        "\"stno\",\"9\"\r\n"           // letter case aside
+        "\"XXXX\",\"1\"\r\n"           // no control carries it
+        "\"SFTMm\",\"5\"\r\n"          // a minutes line on its own is passed over
+        "\"TIMU\",#TRUE#\r\n";
+    const ParaFileRead read = ReadParaItems(text, St(), form);
+    ASSERT_TRUE(read.ok());
+    ASSERT_EQ(2u, read.items.size());
+    EXPECT_EQ(Box("STNO"), read.items[0].control);
+    EXPECT_EQ("9", read.items[0].text);
+    EXPECT_EQ(form.Find(Ctl::OnButton, "TIMU"), read.items[1].control);
+    EXPECT_TRUE(read.items[1].on);
+}
+
+}  // namespace
+}  // namespace vq
