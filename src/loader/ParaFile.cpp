@@ -51,7 +51,8 @@ fs::path FsPath(const std::string& utf8) {
 }
 
 FileDialogRequest ParaFileRequest(const Program& prog, const std::string& initDir) {
-    return {initDir, prog.Msg(msg::kParaFileFilter), {}};
+    // The dialog adds the extension itself, so that it asks before replacing "name.vqm".
+    return {initDir, prog.Msg(msg::kParaFileFilter), {}, std::string(kExtension.substr(1))};
 }
 
 // The text as it can stand between the quotes of an item.

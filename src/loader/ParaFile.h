@@ -39,10 +39,10 @@ void WriteParaFile(const ParaFormControls& form, std::ostream& out);
 
 // The Load command on the parameter form: the open dialog (starting in initDir, filter message 5);
 // a name ending in ".vqm" (any case) is read whole and checked against the form first, and only a
-// file that passes is put into the form. Then (also after a Cancel or another extension, as the
-// Part has it) the form is taken into the current station's record without write marks and shown
-// with its mask. A bad file shows message 19, a missing one message 20, and leaves the form and the
-// record as they were. The main window is disabled meanwhile; the form gets the focus back.
+// file that passes is put into the form. Then (after a Cancel or another extension too) the form is
+// taken into the current station's record without write marks and shown with its mask. A bad file
+// shows message 19, a missing one message 20, and leaves the form and the record as they were. The
+// main window is disabled meanwhile; the form gets the focus back.
 void LoadParaFile(Program& prog, Prompter& prompter, FileDialogs& dialogs, MainWindowHandle& mainWindow,
                   ParaFormControls& form, const std::string& initDir);
 

@@ -12,6 +12,7 @@
 #include "comm/ProgressView.h"
 #include "loader/Download.h"
 #include "loader/ModelSelect.h"
+#include "loader/ParaFile.h"
 #include "loader/Upload.h"
 #include "params/EditCommits.h"
 #include "params/FormKeys.h"
@@ -115,11 +116,13 @@ void MainWindow::DoLoad() {
     ParamForm* form = ActiveParaForm();
     if (!form) return;
     ActiveEditCommit(prog_, prompter_, *form);
+    LoadParaFile(prog_, prompter_, Dialogs(), *this, *form, InitDir().toStdString());
 }
 
 void MainWindow::DoSave() {
     if (ParamForm* form = ActiveParaForm()) {
         ActiveEditCommit(prog_, prompter_, *form);
+        SaveParaFile(prog_, prompter_, Dialogs(), *this, *form, InitDir().toStdString());
     }
 }
 

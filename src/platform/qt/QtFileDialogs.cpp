@@ -28,8 +28,13 @@ std::optional<std::string> QtFileDialogs::Open(const FileDialogRequest& request)
 }
 
 std::optional<std::string> QtFileDialogs::Save(const FileDialogRequest& request) {
-    return Chosen(QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(), StartPath(request),
-                                               platform::DialogFilter(request.filter)));
+    QFileDialog dialog(QApplication::activeWindow(), QString(), StartPath(request),
+                       platform::DialogFilter(request.filter));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (!request.defaultSuffix.empty()) dialog.setDefaultSuffix(QString::fromStdString(request.defaultSuffix));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return Chosen(dialog.selectedFiles().constFirst());
 }
 
 }  // namespace vq
