@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "loader/ItemReader.h"
 #include "core/StationTable.h"
+#include "loader/ItemReader.h"
 
 namespace vq {
 

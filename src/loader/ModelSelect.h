@@ -2,9 +2,9 @@
 
 #include <string_view>
 
+#include "core/FixedText.h"
 #include "core/MainWindowHandle.h"
 #include "core/Program.h"
-#include "core/FixedText.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
 

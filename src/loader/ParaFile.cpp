@@ -35,7 +35,8 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
 }
 
 bool EndsWithVqm(std::string_view name) {
-    return name.size() >= kExtension.size() && EqualsNoCase(name.substr(name.size() - kExtension.size()), kExtension);
+    return name.size() >= kExtension.size() &&
+           EqualsNoCase(name.substr(name.size() - kExtension.size()), kExtension);
 }
 
 // The file name part (after the last folder separator) is not empty and has no ".".
@@ -249,7 +250,8 @@ void WriteParaFile(const ParaFormControls& form, std::ostream& out) {
     }
     for (int i = 0; i < form.Count(Ctl::OnButton); ++i) {
         const CtlRef ref{Ctl::OnButton, i};
-        if (form.Visible(ref)) out << '"' << form.Tag(ref) << "\"," << (form.Value(ref) ? "#TRUE#" : "#FALSE#") << "\r\n";
+        if (form.Visible(ref))
+            out << '"' << form.Tag(ref) << "\"," << (form.Value(ref) ? "#TRUE#" : "#FALSE#") << "\r\n";
     }
 }
 

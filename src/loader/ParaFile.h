@@ -58,11 +58,11 @@ struct ParaItem {
 // Why a file failed its reading.
 enum class ParaFileError {
     None,
-    NotFound,     // message 20
-    Unreadable,   // message 19: cannot be opened or read
-    Incomplete,   // message 19: a pair cut short, a quote not closed
-    BadValue,     // message 19: a value its control cannot take
-    NoMinutes,    // message 19: an hours line not followed by the minutes line of its code
+    NotFound,    // message 20
+    Unreadable,  // message 19: cannot be opened or read
+    Incomplete,  // message 19: a pair cut short, a quote not closed
+    BadValue,    // message 19: a value its control cannot take
+    NoMinutes,   // message 19: an hours line not followed by the minutes line of its code
 };
 
 struct ParaFileRead {

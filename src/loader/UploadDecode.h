@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Program.h"
 #include "core/MemoryImage.h"
+#include "core/Program.h"
 #include "core/StationTable.h"
 
 namespace vq {

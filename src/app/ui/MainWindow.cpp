@@ -291,7 +291,6 @@ ParamForm* MainWindow::ParaForm() {
     return paraForm_;
 }
 
-
 void MainWindow::HideActiveChild() {
     if (activeChild_) activeChild_->hide();
     activeChild_ = nullptr;
@@ -331,7 +330,8 @@ void MainWindow::SetMainEnabled(bool enabled) {
 }
 
 void MainWindow::SetOnTop(bool onTop) {
-    if (testAttribute(Qt::WA_WState_Hidden) || windowFlags().testFlag(Qt::WindowStaysOnTopHint) == onTop) return;
+    if (testAttribute(Qt::WA_WState_Hidden) || windowFlags().testFlag(Qt::WindowStaysOnTopHint) == onTop)
+        return;
     setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
     show();  // a change of window flags hides the window
 }

@@ -151,8 +151,9 @@ void MainWindow::DoMulti() {
 
 void MainWindow::SetMode(Mode mode) {
     for (const ModeRow& row : kModeTable) {
-        const std::optional<bool> state =
-            mode == Mode::Station ? row.station : mode == Mode::Parameter ? row.parameter : row.report;
+        const std::optional<bool> state = mode == Mode::Station     ? row.station
+                                          : mode == Mode::Parameter ? row.parameter
+                                                                    : row.report;
         if (!state) continue;
         const QString name = QString::fromLatin1(row.name);
         if (row.button) {
@@ -191,7 +192,8 @@ void MainWindow::Allpara_display() {
     const StationRec& st = prog_.Cur();
     if (!(st.Model == kModelGeneric || st.Model == kModelM512)) return;
     ParamForm* form = ParaForm();
-    form->setWindowTitle(QString::fromStdString(ParaFormCaption(prog_.settings.ModbusMode, prog_.stations.CurSTNO)));
+    form->setWindowTitle(
+        QString::fromStdString(ParaFormCaption(prog_.settings.ModbusMode, prog_.stations.CurSTNO)));
     ShowChild(ChildKind::ParameterForm);
 }
 

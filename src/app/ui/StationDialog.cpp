@@ -12,7 +12,8 @@
 
 namespace vq {
 
-StationDialog::StationDialog(Program& prog, std::function<void()> allparaDisplay, std::function<void()> showConditions)
+StationDialog::StationDialog(Program& prog, std::function<void()> allparaDisplay,
+                             std::function<void()> showConditions)
     : prog_(prog), allparaDisplay_(std::move(allparaDisplay)), showConditions_(std::move(showConditions)) {
     setObjectName(QStringLiteral("frmSTNO2"));
     label2_ = new QLabel(this);
@@ -54,7 +55,8 @@ void StationDialog::Form_Load() {
 
 int StationDialog::NumberOf(const std::string& text) {
     int n = 0;
-    for (std::size_t i = 0; i < text.size() && i < 3 && text[i] >= '0' && text[i] <= '9'; ++i) n = n * 10 + (text[i] - '0');
+    for (std::size_t i = 0; i < text.size() && i < 3 && text[i] >= '0' && text[i] <= '9'; ++i)
+        n = n * 10 + (text[i] - '0');
     return n;
 }
 

@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include "FakeClock.h"
+#include "FakeSerialPort.h"
+#include "ScriptedPrompter.h"
+#include "app/StartSequence.h"
+#include "app/ui/MainWindow.h"
+#include "app/ui/StationDialog.h"
+#include "loader/DefLoader.h"
+#include "params/ui/ParamForm.h"
+
+namespace vq {
+namespace {
+
+using test::FakeClock;
+using test::FakeSerialPort;
+using test::ScriptedPrompter;
+
+// The main window after the conditions dialog accepted "M512" for station 1, with MODBUS.
+class WindowModes : public ::testing::Test {
+protected:
+    void SetUp() override {
+        prog.settings.ModbusMode = true;
+        prog.settings.MsgTitle = kMsgTitle;
+        const DefReadResult file = ReadDefinitionFile(VQ_SOURCE_DIR "/data/VQMM512.dat");
+        ASSERT_TRUE(file.ok());
+        ApplyDefAll(prog.stations, file.def);
+        prog.Cur().Model.Set("M512");
+        prog.settings.AcceptedModel = "M512";
+        prog.settings.DefLoaded = true;
+        main = std::make_unique<MainWindow>(prog, prompts, port);
+        conditions = new QWidget;
+        main->AddChild(conditions, ChildKind::Conditions);
+        main->MDIForm_Load();
+        main->show();
+        main->ParaForm();
+        main->ShowChild(ChildKind::ParameterForm);
+    }
+
+    bool Grey(const char* key) const { return main->IsGrey(QString::fromLatin1(key)); }
+    bool On(QAction* a) const { return a->isEnabled(); }
+    void Click(const char* key) { main->Button(QString::fromLatin1(key))->click(); }
+
+    Program prog;
+    ScriptedPrompter prompts;
+    FakeClock clock;
+    FakeSerialPort port{clock};
+    std::unique_ptr<MainWindow> main;
+    QWidget* conditions = nullptr;
+};
+
+// The states each switch leaves, as one row per mode.
+struct ModeStates {
+    bool load, save, upDown, stno, multi, allpara, report, print;  // grey
+    bool fileOpen, fileSave, filePrint, control, window;           // enabled
+    const char* saveCaption;
+};
+
+TEST_F(WindowModes, EachSwitchSetsItsButtonsAndMenus) {
+    const ModeStates station{true, true,  true,  true,  true,  true,  true,
+                             true, false, false, false, false, false, "&Save"};
+    const ModeStates parameter{false, false, false, false, false, true, false,
+                               false, true,  true,  true,  true,  true, "&Save"};
+    const ModeStates report{true,  false, true, false, true,  false, true,
+                            false, false, true, true,  false, true,  "Report Save"};
+    const auto check = [&](const ModeStates& s, const char* mode) {
+        SCOPED_TRACE(mode);
+        EXPECT_EQ(s.load, Grey("btnLoad"));
+        EXPECT_EQ(s.save, Grey("btnSave"));
+        EXPECT_EQ(s.upDown, Grey("btnUpL"));
+        EXPECT_EQ(s.upDown, Grey("btnDwnL"));
+        EXPECT_EQ(s.stno, Grey("btnSTNO"));
+        EXPECT_EQ(s.multi, Grey("btnMulti"));
+        EXPECT_EQ(s.allpara, Grey("btnAllpara"));
+        EXPECT_EQ(s.report, Grey("btnReport"));
+        EXPECT_EQ(s.print, Grey("btnPrint"));
+        EXPECT_EQ(s.fileOpen, On(main->mnuFileOpen));
+        EXPECT_EQ(s.fileSave, On(main->mnuFileSave));
+        EXPECT_EQ(s.filePrint, On(main->mnuFilePrint));
+        EXPECT_EQ(s.control, main->mnuControl->isEnabled());
+        EXPECT_EQ(s.window, main->mnuWindow->isEnabled());
+        EXPECT_EQ(QString::fromLatin1(s.saveCaption), main->Button(QStringLiteral("btnSave"))->text());
+        EXPECT_EQ(QString::fromLatin1(s.saveCaption), main->mnuFileSave->text());
+    };
+
+    main->DoReport();
+    check(report, "report");
+    EXPECT_FALSE(On(main->winMulti));
+    EXPECT_TRUE(On(main->WinAllpara));
+    EXPECT_FALSE(On(main->WinRepote));
+    EXPECT_EQ(ChildKind::None, main->ActiveChildKind());  // the report window is not here yet
+
+    main->Allpara_display();
+    check(parameter, "parameter");
+    EXPECT_TRUE(On(main->winMulti));
+    EXPECT_FALSE(On(main->WinAllpara));
+    EXPECT_EQ(ChildKind::ParameterForm, main->ActiveChildKind());
+
+    // Parameter while the form is active changes nothing, not even a state set by hand.
+    main->SetGrey(QStringLiteral("btnLoad"), true);
+    main->Allpara_display();
+    EXPECT_TRUE(Grey("btnLoad"));
+    main->SetGrey(QStringLiteral("btnLoad"), false);
+
+    main->DoSTNO();
+    check(station, "station");
+    EXPECT_EQ(ChildKind::Station, main->ActiveChildKind());
+    main->DoSTNO();  // twice: hidden and shown again
+    check(station, "station twice");
+    EXPECT_EQ(ChildKind::Station, main->ActiveChildKind());
+    EXPECT_TRUE(main->StationDlg()->isVisible());
+
+    // With the station dialog active the toolbar's Parameter, Report and Print do nothing.
+    Click("btnAllpara");
+    Click("btnReport");
+    EXPECT_EQ(ChildKind::Station, main->ActiveChildKind());
+    // Closed by its close box: no child; the toolbar's Parameter then shows the form.
+    main->StationDlg()->parentWidget()->close();
+    EXPECT_EQ(ChildKind::None, main->ActiveChildKind());
+    main->DoLoad();
+    main->DoDwnL();
+    main->DoUpL();
+    Click("btnAllpara");
+    EXPECT_EQ(ChildKind::ParameterForm, main->ActiveChildKind());
+    check(parameter, "parameter again");
+    EXPECT_TRUE(prompts.shown.empty());
+}
+
+TEST_F(WindowModes, ChoosingAStation) {
+    main->DoSTNO();
+    StationDialog& d = *main->StationDlg();
+    EXPECT_EQ(QStringLiteral("Station No. selection"), d.windowTitle());
+    ASSERT_EQ(255, d.Combo1()->count());
+    EXPECT_EQ(QStringLiteral("255"), d.Combo1()->itemText(254));
+    EXPECT_EQ(QStringLiteral("1"), d.Combo1()->currentText());
+
+    // Only digits and at most three of them reach the box.
+    d.Combo1()->setEditText(QString());
+    QTest::keyClicks(d.Combo1()->lineEdit(), QStringLiteral("1a0-00"));
+    EXPECT_EQ(QStringLiteral("100"), d.Combo1()->currentText());
+
+    d.Combo1()->setEditText(QStringLiteral("0"));
+    d.Command1()->click();
+    EXPECT_EQ(QStringLiteral("1"), d.Combo1()->currentText());
+    EXPECT_EQ(0, prog.stations.CurSTNO);
+    EXPECT_EQ(ChildKind::Station, main->ActiveChildKind());
+
+    d.Combo1()->setCurrentIndex(254);
+    QTest::keyClick(d.Combo1()->lineEdit(), Qt::Key_Return);  // Enter is OK
+    EXPECT_EQ(254, prog.stations.CurSTNO);
+    EXPECT_EQ("M512", prog.Cur().Model.Str());
+    EXPECT_EQ(ChildKind::ParameterForm, main->ActiveChildKind());
+    EXPECT_EQ(QStringLiteral("Parameter setting(Station No.= 255)"), main->ParaForm()->windowTitle());
+    // The form's close box with MODBUS: station selection, the current number in the box.
+    main->ParaForm()->parentWidget()->close();
+    EXPECT_EQ(ChildKind::Station, main->ActiveChildKind());
+    EXPECT_EQ(QStringLiteral("255"), d.Combo1()->currentText());
+}
+
+// A station chosen before the conditions dialog's OK: the choice brings the dialog back, and a
+// later choice takes the model that dialog accepted, though record 0 never got it.
+TEST_F(WindowModes, StationChosenBeforeAModelWasAccepted) {
+    prog.settings.DefLoaded = false;
+    prog.settings.AcceptedModel.clear();
+    for (int i = 0; i < kStationCount; ++i) prog.stations[i].Model.Clear();
+    main->DoSTNO();
+    main->StationDlg()->Combo1()->setEditText(QStringLiteral("3"));
+    main->StationDlg()->Command1()->click();
+    EXPECT_EQ(2, prog.stations.CurSTNO);
+    EXPECT_EQ(ChildKind::Conditions, main->ActiveChildKind());
+    EXPECT_FALSE(main->ParaForm()->parentWidget()->isVisible());
+
+    // The conditions dialog then accepts the model of station 3.
+    prog.Cur().Model.Set("::::");
+    prog.settings.AcceptedModel = "::::";
+    prog.settings.DefLoaded = true;
+    main->DoSTNO();
+    main->StationDlg()->Combo1()->setEditText(QStringLiteral("7"));
+    main->StationDlg()->Command1()->click();
+    EXPECT_EQ(6, prog.stations.CurSTNO);
+    EXPECT_EQ("::::", prog.Cur().Model.Str());
+    EXPECT_EQ(ChildKind::ParameterForm, main->ActiveChildKind());
+}
+
+}  // namespace
+}  // namespace vq
