@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "DownloadCommandBench.h"
 #include "FormOpenBench.h"
 #include "ModbusUploadBench.h"
 #include "OwnUploadBench.h"
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
     BenchWait();
     BenchFormOpen();
     BenchUploadCommand();
+    BenchDownloadCommand();
     BenchModbusUpload();
     BenchOwnUpload();
     return 0;
