@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QStyle>
 #include <QToolButton>
 
 #include "app/ui/SerialMenu.h"
@@ -131,11 +132,38 @@ void MainWindow::BuildToolBar() {
     AddButton(QStringLiteral("btnPrint"), QStringLiteral("Print"));
 }
 
+// An icon beside each caption, so that the toolbar reads at a glance: the desktop theme's where it
+// has one, else the style's own.
+static QIcon ButtonIcon(const QString& key, const QStyle* style) {
+    struct Source {
+        const char* key;
+        const char* theme;
+        QStyle::StandardPixmap fallback;
+    };
+    static const Source kIcons[] = {
+        {"btnLoad", "document-open", QStyle::SP_DialogOpenButton},
+        {"btnSave", "document-save", QStyle::SP_DialogSaveButton},
+        {"btnUpL", "go-up", QStyle::SP_ArrowUp},
+        {"btnDwnL", "go-down", QStyle::SP_ArrowDown},
+        {"btnSTNO", "network-wired", QStyle::SP_ComputerIcon},
+        {"btnMulti", "network-workgroup", QStyle::SP_DriveNetIcon},
+        {"btnAllpara", "document-properties", QStyle::SP_FileDialogDetailedView},
+        {"btnReport", "text-x-generic", QStyle::SP_FileDialogContentsView},
+        {"btnPrint", "document-print", QStyle::SP_FileIcon},
+    };
+    for (const Source& s : kIcons) {
+        if (key != QLatin1String(s.key)) continue;
+        return QIcon::fromTheme(QString::fromLatin1(s.theme), style->standardIcon(s.fallback));
+    }
+    return {};
+}
+
 void MainWindow::AddButton(const QString& key, const QString& caption) {
     auto* button = new QToolButton(tbToolBar);
     button->setObjectName(key);
     button->setText(caption);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setIcon(ButtonIcon(key, style()));
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setAutoRaise(true);
     button->setProperty("mixed", false);
     connect(button, &QToolButton::clicked, this, [this, key] { emit ToolButtonClicked(key); });
