@@ -10,6 +10,9 @@ struct FileDialogRequest {
     std::string initDir;   // the documents folder; empty: the platform's default
     std::string filter;    // as the message file writes it: "description|patterns|..."
     std::string fileName;  // proposed name, may be empty
+    // Save only: added to a name typed without an extension before the dialog asks about
+    // overwriting, so the question is about the file that will be written. Empty: none.
+    std::string defaultSuffix;
 };
 
 // Open and save dialogs go through this, so that tests answer them and read what was asked. An

@@ -12,7 +12,8 @@ namespace {
 QString StartPath(const FileDialogRequest& r) {
     const QString dir = QString::fromStdString(r.initDir);
     if (r.fileName.empty()) return dir;
-    return dir.isEmpty() ? QString::fromStdString(r.fileName) : QDir(dir).filePath(QString::fromStdString(r.fileName));
+    return dir.isEmpty() ? QString::fromStdString(r.fileName)
+                         : QDir(dir).filePath(QString::fromStdString(r.fileName));
 }
 
 std::optional<std::string> Chosen(const QString& path) {
@@ -28,8 +29,12 @@ std::optional<std::string> QtFileDialogs::Open(const FileDialogRequest& request)
 }
 
 std::optional<std::string> QtFileDialogs::Save(const FileDialogRequest& request) {
-    return Chosen(QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(), StartPath(request),
-                                               platform::DialogFilter(request.filter)));
+    QFileDialog dialog(QApplication::activeWindow(), QString(), StartPath(request),
+                       platform::DialogFilter(request.filter));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QString::fromStdString(request.defaultSuffix));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return Chosen(dialog.selectedFiles().constFirst());
 }
 
 }  // namespace vq
