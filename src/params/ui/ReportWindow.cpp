@@ -10,7 +10,7 @@
 namespace vq {
 namespace {
 
-// The window's margin around the text box: 100 twips, a fifteenth of an inch.
+// The window's margin around the text box, in twips (1440 to the inch).
 constexpr int kMarginTwips = 100;
 constexpr int kTwipsPerInch = 1440;
 
@@ -47,7 +47,6 @@ void ReportWindow::Form_Load() {
 
 void ReportWindow::Form_Activate() {
     setEnabled(false);
-    txtText_->clear();
     const ReportBuild r = BuildReportFile(ReportTemplatePath(prog_.settings.StartDir, prog_.settings.AdjMode),
                                           prog_.Cur(), Stamp());
     SetText(r.text);
