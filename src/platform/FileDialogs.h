@@ -10,8 +10,8 @@ struct FileDialogRequest {
     std::string initDir;   // the documents folder; empty: the platform's default
     std::string filter;    // as the message file writes it: "description|patterns|..."
     std::string fileName;  // proposed name, may be empty
-    // Added by a save dialog to a name typed without an extension (before it asks about
-    // overwriting), e.g. "vqm"; empty: none.
+    // Save only: added to a name typed without an extension before the dialog asks about
+    // overwriting, so the question is about the file that will be written. Empty: none.
     std::string defaultSuffix;
 };
 

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace vq {
+
+enum class FileError { None, NotFound, Other };
+
+struct FileWriteResult {
+    FileError error = FileError::None;
+    std::string detail;  // the system's reason, for a log or a test
+    [[nodiscard]] bool ok() const { return error == FileError::None; }
+};
+
+// Puts bytes into a file that is open for writing; false when a write failed. Tests pass one that
+// fails part way.
+using FileWriter = std::function<bool(std::FILE*, std::string_view)>;
+
+// Writes content to target so that target is either left as it was or holds all of content: the bytes
+// go to a new file beside it, which replaces target only when it is complete. On failure no
+// temporary file is left. NotFound: the folder of target does not exist.
+FileWriteResult WriteFileAtomic(const std::filesystem::path& target, std::string_view content,
+                                const FileWriter& writer = {});
+
+}  // namespace vq

@@ -1,0 +1,123 @@
+#include "params/ui/ReportWindow.h"
+
+#include <QCloseEvent>
+#include <QFontMetrics>
+#include <QPlainTextEdit>
+
+#include "core/Messages.h"
+#include "platform/qt/LocaleText.h"
+
+namespace vq {
+namespace {
+
+// The window's margin around the text box, in twips (1440 to the inch).
+constexpr int kMarginTwips = 100;
+constexpr int kTwipsPerInch = 1440;
+
+// Room for a report line of the usual width, and a page of lines.
+constexpr int kShownColumns = 82;
+constexpr int kShownLines = 34;
+
+int TwipsToPixels(int twips, int dpi) {
+    return qRound(double(twips) * dpi / kTwipsPerInch);
+}
+
+}  // namespace
+
+ReportWindow::ReportWindow(Program& prog, Prompter& prompter, FileDialogs& dialogs, QString initDir,
+                           QWidget* parent)
+    : QWidget(parent), prog_(prog), prompter_(prompter), dialogs_(dialogs), initDir_(std::move(initDir)) {
+    setObjectName(QStringLiteral("frmDocument"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    txtText_ = new QPlainTextEdit(this);
+    txtText_->setObjectName(QStringLiteral("txtText"));
+    // The report lines up its values in columns: a fixed pitch, and no wrapping.
+    QFont courier(QStringLiteral("Courier"));
+    courier.setStyleHint(QFont::TypeWriter);
+    courier.setFixedPitch(true);
+    txtText_->setFont(courier);
+    txtText_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    setFocusProxy(txtText_);
+}
+
+void ReportWindow::Form_Load() {
+    setWindowTitle(QStringLiteral("Setting Data"));
+    Form_Resize();
+}
+
+void ReportWindow::Form_Activate() {
+    setEnabled(false);
+    const ReportBuild r = BuildReportFile(ReportTemplatePath(prog_.settings.StartDir, prog_.settings.AdjMode),
+                                          prog_.Cur(), Stamp());
+    SetText(r.text);
+    ShowFileError(r.error);
+    setEnabled(true);
+}
+
+void ReportWindow::Save_Docu() {
+    setEnabled(false);
+    const std::optional<std::string> chosen =
+        dialogs_.Save({initDir_.toStdString(), prog_.Msg(msg::kReportFileFilter), {}, "txt"});
+    if (const std::optional<std::string> name = chosen ? ReportFileName(*chosen) : std::nullopt) {
+        ShowFileError(SaveReportFile(*name, Text()).error);
+    }
+    setEnabled(true);
+}
+
+void ReportWindow::ShowFileError(FileError error) {
+    if (error == FileError::None) return;
+    ShowMsg(prompter_, prog_, error == FileError::NotFound ? msg::kFileNotFound : msg::kCommError);
+}
+
+std::string ReportWindow::Text() const {
+    QString text = txtText_->toPlainText();
+    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return text.toLatin1().toStdString();
+}
+
+void ReportWindow::SetText(const std::string& text) {
+    QString shown = QString::fromLatin1(text);
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    txtText_->setPlainText(shown);
+}
+
+ReportStamp ReportWindow::Stamp() const {
+    const QDateTime now = now_();
+    return {platform::ShortDateText(now.date()).toLatin1().toStdString(),
+            platform::LongTimeText(now.time()).toLatin1().toStdString()};
+}
+
+QSize ReportWindow::sizeHint() const {
+    const QFontMetrics fm(txtText_->font());
+    const int frame =
+        2 * txtText_->frameWidth() + 2 * static_cast<int>(txtText_->document()->documentMargin());
+    return {fm.horizontalAdvance(QLatin1Char('X')) * kShownColumns + frame +
+                2 * TwipsToPixels(kMarginTwips, logicalDpiX()),
+            fm.lineSpacing() * kShownLines + frame + 2 * TwipsToPixels(kMarginTwips, logicalDpiY())};
+}
+
+void ReportWindow::Form_Resize() {
+    const int mx = TwipsToPixels(kMarginTwips, logicalDpiX());
+    const int my = TwipsToPixels(kMarginTwips, logicalDpiY());
+    const int w = width() - 2 * mx;
+    const int h = height() - 2 * my;
+    // A window too small for the box leaves it as it was.
+    if (w <= 0 || h <= 0) return;
+    txtText_->setGeometry(mx, my, w, h);
+}
+
+void ReportWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    Form_Resize();
+}
+
+void ReportWindow::closeEvent(QCloseEvent* event) {
+    if (closeAllowed_) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    if (closeRequest_) closeRequest_();
+}
+
+}  // namespace vq

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <string>
+
+#include "core/Program.h"
+#include "params/Report.h"
+#include "platform/FileDialogs.h"
+#include "platform/Prompter.h"
+
+class QPlainTextEdit;
+
+namespace vq {
+
+// frmDocument: the report of the current station, filled from a template at every activation, in a
+// text box the user may still edit before saving or printing. Created once, hidden and shown again,
+// never closed by the user.
+class ReportWindow final : public QWidget {
+    Q_OBJECT
+
+public:
+    // initDir: the documents folder, where the save dialog starts.
+    ReportWindow(Program& prog, Prompter& prompter, FileDialogs& dialogs, QString initDir,
+                 QWidget* parent = nullptr);
+
+    // Once, after the window has been put into the main window: caption and layout.
+    void Form_Load();
+    // Every time the window becomes the main window's active child: the report from the template
+    // that the adjustment mode chooses, with the values of the moment.
+    void Form_Activate();
+    // The report text into a text file the user chooses.
+    void Save_Docu();
+
+    // The close box calls this in place of closing (the main window goes to parameter mode).
+    void SetCloseRequestHandler(std::function<void()> handler) { closeRequest_ = std::move(handler); }
+    // A close that is not the user's (the program ends) goes ahead.
+    void AllowClose() { closeAllowed_ = true; }
+    // Where "DATE" and "TIME" are taken from; the system clock unless a test sets another.
+    void SetNow(std::function<QDateTime()> now) { now_ = std::move(now); }
+
+    // The report as the window holds it: single-byte text, every line ended by CR LF.
+    [[nodiscard]] std::string Text() const;
+    [[nodiscard]] QPlainTextEdit* txtText() const { return txtText_; }
+
+    [[nodiscard]] QSize sizeHint() const override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void Form_Resize();
+    void SetText(const std::string& text);
+    [[nodiscard]] ReportStamp Stamp() const;
+    void ShowFileError(FileError error);
+
+    Program& prog_;
+    Prompter& prompter_;
+    FileDialogs& dialogs_;
+    QString initDir_;
+    QPlainTextEdit* txtText_ = nullptr;
+    std::function<void()> closeRequest_;
+    std::function<QDateTime()> now_ = [] { return QDateTime::currentDateTime(); };
+    bool closeAllowed_ = false;
+};
+
+}  // namespace vq

@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include "TempFolder.h"
+#include "core/AtomicFile.h"
+
+namespace vq {
+namespace {
+
+using test::ReadBytes;
+using test::TempFolder;
+using test::WriteBytes;
+
+TEST(WriteFileAtomic, NewFileAndReplacedFileHoldExactlyTheContent) {
+    TempFolder dir;
+    const auto target = dir / "report.txt";
+    ASSERT_TRUE(WriteFileAtomic(target, std::string("a\r\nb\0c", 6)).ok());
+    EXPECT_EQ(std::string("a\r\nb\0c", 6), ReadBytes(target));
+
+    ASSERT_TRUE(WriteFileAtomic(target, "new").ok());
+    EXPECT_EQ("new", ReadBytes(target));
+    EXPECT_EQ(std::vector<std::string>{"report.txt"}, dir.Names());
+}
+
+// A write that breaks off part way leaves the earlier file whole and no temporary file behind.
+TEST(WriteFileAtomic, FailedWriteKeepsTheOldFile) {
+    TempFolder dir;
+    const auto target = dir / "report.txt";
+    WriteBytes(target, "earlier report");
+    const FileWriter failsAfterFour = [](std::FILE* f, std::string_view bytes) {
+        std::fwrite(bytes.data(), 1, 4, f);
+        return false;
+    };
+
+    const FileWriteResult r = WriteFileAtomic(target, "a much longer new report", failsAfterFour);
+
+    EXPECT_EQ(FileError::Other, r.error);
+    EXPECT_EQ("earlier report", ReadBytes(target));
+    EXPECT_EQ(std::vector<std::string>{"report.txt"}, dir.Names());
+}
+
+TEST(WriteFileAtomic, MissingFolderIsNotFound) {
+    TempFolder dir;
+    EXPECT_EQ(FileError::NotFound, WriteFileAtomic(dir / "no-such-folder" / "r.txt", "x").error);
+    EXPECT_TRUE(dir.Names().empty());
+}
+
+TEST(WriteFileAtomic, FolderInTheWayIsAnErrorAndLeavesNothing) {
+    TempFolder dir;
+    std::filesystem::create_directory(dir / "r.txt");
+    std::filesystem::create_directory(dir / "r.txt" / "inside");
+
+    EXPECT_EQ(FileError::Other, WriteFileAtomic(dir / "r.txt", "x").error);
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "r.txt" / "inside"));
+    EXPECT_EQ(std::vector<std::string>{"r.txt"}, dir.Names());
+}
+
+}  // namespace
+}  // namespace vq

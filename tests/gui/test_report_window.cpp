@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+
+#include <QFileDialog>
+#include <QFontInfo>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "FakeClock.h"
+#include "FakeSerialPort.h"
+#include "ScriptedFileDialogs.h"
+#include "ScriptedPrompter.h"
+#include "TempFolder.h"
+#include "app/StartSequence.h"
+#include "app/ui/MainWindow.h"
+#include "loader/DefLoader.h"
+#include "params/Lookups.h"
+#include "params/ui/ReportWindow.h"
+#include "platform/qt/LocaleText.h"
+#include "platform/qt/QtFileDialogs.h"
+
+namespace vq {
+namespace {
+
+using test::FakeClock;
+using test::FakeSerialPort;
+using test::ReadBytes;
+using test::ScriptedFileDialogs;
+using test::ScriptedPrompter;
+using test::TempFolder;
+using test::WriteBytes;
+using Kind = ScriptedFileDialogs::Kind;
+
+std::string Msg(int n) {
+    return "message " + std::to_string(n);
+}
+
+// The report window in the main window, added as the main window adds its children, over a start
+// folder of the test's own; ":::P" shows 25.0.
+class ReportWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const DefReadResult file = ReadDefinitionFile(VQ_SOURCE_DIR "/data/VQMM512.dat");
+        ASSERT_TRUE(file.ok());
+        ApplyDefAll(prog.stations, file.def);
+        prog.settings.StartDir = start.Path().string();
+        prog.settings.MsgTitle = kMsgTitle;
+        for (int i = 0; i < kMsgCount; ++i) prog.MsgText[static_cast<std::size_t>(i)] = Msg(i);
+        ParaByCode(prog.Cur(), ":::P")->Value = 250;
+
+        main = std::make_unique<MainWindow>(prog, prompts, port);
+        main->resize(1000, 800);
+        main->show();
+        report = new ReportWindow(prog, prompts, dialogs, QStringLiteral("/home/tech/Documents"));
+        report->SetNow([this] { return now; });
+        sub = main->AddChild(report, ChildKind::Report, [this] { report->Form_Activate(); });
+        report->SetCloseRequestHandler([this] { ++closeRequests; });
+        report->Form_Load();
+    }
+    void TearDown() override { report->AllowClose(); }
+
+    void Template(const char* name, const std::string& text) { WriteBytes(start / name, text); }
+    void Show() { main->ShowChild(ChildKind::Report); }
+    std::string Shown() const { return report->Text(); }
+    std::string Date() const { return platform::ShortDateText(now.date()).toStdString(); }
+    std::string Time() const { return platform::LongTimeText(now.time()).toStdString(); }
+
+    TempFolder start;
+    Program prog;
+    ScriptedPrompter prompts;
+    ScriptedFileDialogs dialogs;
+    FakeClock clock;
+    FakeSerialPort port{clock};
+    std::unique_ptr<MainWindow> main;
+    ReportWindow* report = nullptr;
+    QMdiSubWindow* sub = nullptr;
+    QDateTime now{QDate(2025, 3, 7), QTime(14, 5, 9)};
+    int closeRequests = 0;
+};
+
+TEST_F(ReportWindowTest, CaptionFixedPitchAndMargin) {
+    Template("SetFormat0.TXT", "x\r\n");
+    Show();
+    EXPECT_EQ(QStringLiteral("Setting Data"), sub->windowTitle());
+    EXPECT_TRUE(QFontInfo(report->txtText()->font()).fixedPitch());
+
+    const int mx = qRound(100.0 * report->logicalDpiX() / 1440);
+    const int my = qRound(100.0 * report->logicalDpiY() / 1440);
+    for (const QSize size : {QSize(500, 300), QSize(640, 480)}) {
+        report->resize(size);
+        EXPECT_EQ(QRect(mx, my, size.width() - 2 * mx, size.height() - 2 * my),
+                  report->txtText()->geometry());
+    }
+    // Too small for a box: the box stays as it was.
+    const QRect before = report->txtText()->geometry();
+    report->resize(2 * mx, 100);
+    EXPECT_EQ(before, report->txtText()->geometry());
+}
+
+TEST_F(ReportWindowTest, EveryActivationBuildsTheReportOfTheMoment) {
+    Template("SetFormat0.TXT", "P \":::P\" %\r\nOn \"DATE\"\r\nAt \"TIME\"");
+    Show();
+    EXPECT_EQ("P 25.0   %\r\nOn " + Date() + "\r\nAt " + Time() + "\r\n", Shown());
+    EXPECT_TRUE(report->isEnabled());
+
+    main->HideActiveChild();
+    ParaByCode(prog.Cur(), ":::P")->Value = 1234;
+    now = now.addSecs(3600);
+    Show();
+    EXPECT_EQ("P 123.4  %\r\nOn " + Date() + "\r\nAt " + Time() + "\r\n", Shown());
+    EXPECT_TRUE(prompts.shown.empty());
+}
+
+TEST_F(ReportWindowTest, AdjustmentModeReadsItsOwnTemplate) {
+    Template("SetFormat0.TXT", "normal\r\n");
+    Template("AdjFormat.TXT", "adjustment \":::P\"\r\n");
+    prog.settings.AdjMode = true;
+    Show();
+    EXPECT_EQ("adjustment 25.0  \r\n", Shown());
+}
+
+TEST_F(ReportWindowTest, MissingAdjustmentTemplateIsFileNotFound) {
+    Template("SetFormat0.TXT", "normal\r\n");
+    prog.settings.AdjMode = true;
+    prompts.Expect(Msg(20), Answer::Ok);
+    Show();
+    EXPECT_TRUE(prompts.AllConsumed());
+    EXPECT_EQ(std::optional<std::string>(kMsgTitle), prompts.shown.at(0).title);
+    EXPECT_EQ("", Shown());
+    EXPECT_TRUE(report->isEnabled());
+}
+
+TEST_F(ReportWindowTest, UnreadableTemplateIsMessage2) {
+    std::filesystem::create_directory(start / "SetFormat0.TXT");
+    prompts.Expect(Msg(2), Answer::Ok);
+    Show();
+    EXPECT_TRUE(prompts.AllConsumed());
+    EXPECT_TRUE(report->isEnabled());
+}
+
+TEST_F(ReportWindowTest, CloseBoxAsksTheMainWindowInstead) {
+    Template("SetFormat0.TXT", "x\r\n");
+    Show();
+    sub->close();
+    EXPECT_EQ(1, closeRequests);
+    EXPECT_TRUE(report->isVisible());
+    EXPECT_EQ(report, main->ActiveChild());
+
+    report->AllowClose();
+    EXPECT_TRUE(report->close());
+    EXPECT_EQ(1, closeRequests);
+}
+
+// The mended save: ".txt" in any case is written, a bare name gets ".txt", another extension writes
+// nothing and says nothing, Cancel does nothing.
+TEST_F(ReportWindowTest, SaveWritesTheTextAsTheWindowHoldsIt) {
+    Template("SetFormat0.TXT", "P \":::P\"\r\n");
+    Show();
+    report->txtText()->appendPlainText(QStringLiteral("checked"));  // the user's own line
+    const std::string saved = "P 25.0  \r\n\r\nchecked\r\n";
+    TempFolder out;
+
+    struct Case {
+        const char* chosen;
+        const char* written;  // nullptr: nothing
+    };
+    for (const Case& c :
+         {Case{"a.txt", "a.txt"}, Case{"B.TXT", "B.TXT"}, Case{"c", "c.txt"}, Case{"d.doc", nullptr}}) {
+        dialogs.Expect(Kind::Save, (out / c.chosen).string());
+        report->Save_Docu();
+        if (c.written) {
+            EXPECT_EQ(saved, ReadBytes(out / c.written)) << c.chosen;
+        }
+        EXPECT_TRUE(report->isEnabled());
+    }
+    EXPECT_EQ((std::vector<std::string>{"B.TXT", "a.txt", "c.txt"}), out.Names());
+
+    dialogs.Expect(Kind::Save, std::nullopt);
+    report->Save_Docu();
+    EXPECT_TRUE(dialogs.AllConsumed());
+    EXPECT_TRUE(prompts.shown.empty());
+
+    const FileDialogRequest& asked = dialogs.asked.at(0).request;
+    EXPECT_EQ("/home/tech/Documents", asked.initDir);
+    EXPECT_EQ(Msg(6), asked.filter);
+    EXPECT_EQ("txt", asked.defaultSuffix);
+}
+
+TEST_F(ReportWindowTest, FailedSaveShowsItsMessageAndKeepsTheText) {
+    Template("SetFormat0.TXT", "x\r\n");
+    Show();
+    TempFolder out;
+    std::filesystem::create_directory(out / "taken.txt");
+
+    dialogs.Expect(Kind::Save, (out / "no-folder" / "r.txt").string());
+    prompts.Expect(Msg(20), Answer::Ok);
+    report->Save_Docu();
+    dialogs.Expect(Kind::Save, (out / "taken.txt").string());
+    prompts.Expect(Msg(2), Answer::Ok);
+    report->Save_Docu();
+
+    EXPECT_TRUE(prompts.AllConsumed());
+    EXPECT_EQ("x\r\n", Shown());
+    EXPECT_EQ(std::vector<std::string>{"taken.txt"}, out.Names());
+}
+
+// One byte is one character: a template's own characters come back byte for byte.
+TEST_F(ReportWindowTest, SingleByteTextRoundTrips) {
+    const std::string line =
+        "Temp \xB0"
+        "C \":::P\" \xE9t\xE9";
+    Template("SetFormat0.TXT", line + "\r\n");
+    Show();
+    TempFolder out;
+    dialogs.Expect(Kind::Save, (out / "r.txt").string());
+    report->Save_Docu();
+    EXPECT_EQ(
+        "Temp \xB0"
+        "C 25.0   \xE9t\xE9\r\n\r\n",
+        ReadBytes(out / "r.txt"));
+}
+
+TEST_F(ReportWindowTest, ShippedTemplatePicture) {
+    for (const char* name : {"SetFormat0.TXT", "AdjFormat.TXT"}) {
+        Template(name, ReadBytes(std::string(VQ_SOURCE_DIR "/data/") + name));
+    }
+    prog.Cur().PilcText.Set("VQM-1234-ABCD-5678-XY--");
+    prog.Cur().SerialText.Set("S123456789");
+    Show();
+    sub->resize(sub->sizeHint());
+    EXPECT_NE(std::string::npos, Shown().find("VQM-1234-ABCD-5678-XY--"));
+    EXPECT_EQ(std::string::npos, Shown().find('"'));
+    if (qEnvironmentVariableIsSet("VQ_PICTURES")) sub->grab().save(QStringLiteral("/tmp/report_window.png"));
+}
+
+// The desktop's save dialog adds the suffix itself, so its overwrite question names the file written.
+TEST(QtFileDialogsSave, NameWithoutExtensionGetsTheDefaultSuffix) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        answer.stop();
+        dialog->selectFile(QStringLiteral("report"));
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    answer.start(10);
+    QtFileDialogs dialogs;
+    const std::optional<std::string> chosen =
+        dialogs.Save({dir.path().toStdString(), "Report text (*.txt)|*.txt", {}, "txt"});
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(QDir(dir.path()).filePath(QStringLiteral("report.txt")).toStdString(), *chosen);
+}
+
+}  // namespace
+}  // namespace vq
