@@ -6,6 +6,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "core/AtomicFile.h"
 #include "core/Messages.h"
 #include "loader/ItemReader.h"
 #include "params/FormToRec.h"
@@ -19,8 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kExtension = ".vqm";
-// Beside the target, so that the rename stays within one folder (and one volume).
-constexpr std::string_view kTempSuffix = ".~tmp";
 
 char Upper(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
@@ -68,32 +67,6 @@ std::string Quotable(const std::string& text) {
 
 void WriteTextLine(std::ostream& out, const std::string& tag, const std::string& text) {
     out << '"' << tag << "\",\"" << Quotable(text) << "\"\r\n";
-}
-
-// Writes content under a temporary name beside target, then renames it over target.
-bool WriteAtomically(const fs::path& target, const std::string& content) {
-    fs::path temp = target;
-    temp += std::string(kTempSuffix);
-    std::error_code ec;
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out.is_open()) return false;
-        out.write(content.data(), static_cast<std::streamsize>(content.size()));
-        out.flush();
-        const bool written = out.good();
-        out.close();
-        if (!written || out.fail()) {
-            fs::remove(temp, ec);
-            return false;
-        }
-    }
-    fs::rename(temp, target, ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(temp, ignored);
-        return false;
-    }
-    return true;
 }
 
 ParaFileError ReadWholeFile(const fs::path& path, std::string& out) {
@@ -270,7 +243,7 @@ void SaveParaFile(Program& prog, Prompter& prompter, FileDialogs& dialogs, MainW
     if (name) {
         std::ostringstream lines;
         WriteParaFile(form, lines);
-        if (!WriteAtomically(FsPath(*name), lines.str())) {
+        if (!WriteFileAtomic(FsPath(*name), lines.str()).ok()) {
             ShowMsg(prompter, prog, msg::kParaFileWrite);
             mainWindow.SetMainEnabled(true);
             return;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -233,34 +234,35 @@ TEST_F(ParaFileTest, AnotherExtensionSavesNothing) {
     EXPECT_TRUE(prompts.shown.empty());
 }
 
-TEST_F(ParaFileTest, AFailedSaveKeepsTheEarlierFileWhole) {
+// A save that cannot complete shows message 18 and leaves what was there (the file is replaced
+// only once written whole; a write failing part way is tried on the writer itself).
+TEST_F(ParaFileTest, AFailedSaveShowsMessage18AndKeepsWhatWasThere) {
     const std::string earlier = "\"STNO\",\"5\"\r\n";
     WriteBytes(dir / "keep.vqm", earlier);
-    // The temporary file beside it cannot be created (also not by root).
-    fs::create_directory(dir / "keep.vqm.~tmp");
-    prompts.Expect(Msg(18), Answer::Ok);
-    Save(In("keep.vqm"));
-    EXPECT_EQ(earlier, ReadBytes(dir / "keep.vqm"));
-    ASSERT_EQ(1u, prompts.shown.size());
-    EXPECT_EQ("VQ Loader", prompts.shown[0].title);
 
-    // A target that is a folder: the complete temporary file cannot replace it, and goes.
+    // A target that is a folder: the complete new file cannot replace it.
     fs::create_directory(dir / "folder.vqm");
     prompts.Expect(Msg(18), Answer::Ok);
     Save(In("folder.vqm"));
     EXPECT_TRUE(fs::is_directory(dir / "folder.vqm"));
-    EXPECT_FALSE(fs::exists(dir / "folder.vqm.~tmp"));
+    ASSERT_EQ(1u, prompts.shown.size());
+    EXPECT_EQ("VQ Loader", prompts.shown[0].title);
 
     // A folder that does not exist.
     prompts.Expect(Msg(18), Answer::Ok);
     Save(In("none/x.vqm"));
     EXPECT_FALSE(fs::exists(dir / "none"));
 
+    // Nothing but the earlier file and the folder is left behind.
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ((std::vector<std::string>{"folder.vqm", "keep.vqm"}), names);
+    EXPECT_EQ(earlier, ReadBytes(dir / "keep.vqm"));
+
     // A save that succeeds replaces the earlier file.
-    fs::remove(dir / "keep.vqm.~tmp");
     Save(In("keep.vqm"));
     EXPECT_NE(earlier, ReadBytes(dir / "keep.vqm"));
-    EXPECT_FALSE(fs::exists(dir / "keep.vqm.~tmp"));
 }
 
 TEST_F(ParaFileTest, ABadFileShowsMessage19AndAppliesNothing) {
@@ -304,9 +306,9 @@ TEST_F(ParaFileTest, AMissingFileShowsMessage20) {
 
 TEST_F(ParaFileTest, PairsGoToTheFirstVisibleControlOfTheirTag) {
     const std::string text =
-        "\"stno\",\"9\"\r\n"           // letter case aside
-        "\"XXXX\",\"1\"\r\n"           // no control carries it
-        "\"SFTMm\",\"5\"\r\n"          // a minutes line on its own is passed over
+        "\"stno\",\"9\"\r\n"   // letter case aside
+        "\"XXXX\",\"1\"\r\n"   // no control carries it
+        "\"SFTMm\",\"5\"\r\n"  // a minutes line on its own is passed over
         "\"TIMU\",#TRUE#\r\n";
     const ParaFileRead read = ReadParaItems(text, St(), form);
     ASSERT_TRUE(read.ok());

@@ -17,6 +17,7 @@
 #include "app/ui/StationDialog.h"
 #include "loader/DefLoader.h"
 #include "params/ui/ParamForm.h"
+#include "params/ui/ReportWindow.h"
 
 namespace vq {
 namespace {
@@ -37,6 +38,7 @@ protected:
         prog.Cur().Model.Set("M512");
         prog.settings.AcceptedModel = "M512";
         prog.settings.DefLoaded = true;
+        prog.settings.StartDir = VQ_SOURCE_DIR "/data";
         main = std::make_unique<MainWindow>(prog, prompts, port);
         conditions = new QWidget;
         main->AddChild(conditions, ChildKind::Conditions);
@@ -97,7 +99,17 @@ TEST_F(WindowModes, EachSwitchSetsItsButtonsAndMenus) {
     EXPECT_FALSE(On(main->winMulti));
     EXPECT_TRUE(On(main->WinAllpara));
     EXPECT_FALSE(On(main->WinRepote));
-    EXPECT_EQ(ChildKind::None, main->ActiveChildKind());  // the report window is not here yet
+    EXPECT_EQ(ChildKind::Report, main->ActiveChildKind());
+    // With the report window active, Load, UpLoad and DownLoad do nothing; Report again neither.
+    main->DoLoad();
+    main->DoUpL();
+    main->DoDwnL();
+    main->DoReport();
+    EXPECT_EQ(ChildKind::Report, main->ActiveChildKind());
+    // Its close box goes back to the parameter form.
+    main->Report()->parentWidget()->close();
+    check(parameter, "parameter by the report's close box");
+    main->DoReport();
 
     main->Allpara_display();
     check(parameter, "parameter");

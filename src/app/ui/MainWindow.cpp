@@ -13,14 +13,16 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
-#include <QToolBar>
 #include <QStyle>
+#include <QToolBar>
 #include <QToolButton>
 
 #include "app/ui/SerialMenu.h"
 #include "comm/ProtocolTick.h"
 #include "core/Messages.h"
 #include "params/ui/ParamForm.h"
+#include "params/ui/ReportWindow.h"
+#include "platform/Printer.h"
 #include "platform/qt/Platform.h"
 
 namespace vq {
@@ -418,6 +420,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     }
     event->accept();
     if (paraForm_) paraForm_->AllowClose();
+    if (report_) report_->AllowClose();
     emit Unloaded();
 }
 

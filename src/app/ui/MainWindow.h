@@ -29,7 +29,9 @@ class QToolButton;
 namespace vq {
 
 class ParamForm;
+class Printer;
 class ProgressView;
+class ReportWindow;
 class SerialMenu;
 class StationDialog;
 
@@ -90,6 +92,10 @@ public:
     // The open and save dialogs (the desktop's unless a test gives its own).
     void SetFileDialogs(FileDialogs& dialogs) { fileDialogs_ = &dialogs; }
     [[nodiscard]] FileDialogs& Dialogs();
+    // The printer (the desktop's unless a test gives its own).
+    void SetPrinter(Printer& printer) { printer_ = &printer; }
+    // frmDocument, loaded at its first access.
+    ReportWindow* Report();
 
     // The commands of the menus and the toolbar.
     void DoLoad();
@@ -205,6 +211,9 @@ private:
     ProgressView* progress_ = nullptr;
     FileDialogs* fileDialogs_ = nullptr;
     std::unique_ptr<FileDialogs> ownDialogs_;
+    ReportWindow* report_ = nullptr;
+    Printer* printer_ = nullptr;
+    std::unique_ptr<Printer> ownPrinter_;
     ChildKind activeKind_ = ChildKind::None;
     QString initDir_;
     bool unloadByCode_ = false;

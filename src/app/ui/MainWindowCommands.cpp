@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "app/ui/MainWindow.h"
+#include "app/ui/PrintCommand.h"
 #include "app/ui/StationDialog.h"
 #include "comm/ProgressView.h"
 #include "loader/Download.h"
@@ -17,7 +18,9 @@
 #include "params/EditCommits.h"
 #include "params/FormKeys.h"
 #include "params/ui/ParamForm.h"
+#include "params/ui/ReportWindow.h"
 #include "platform/qt/QtFileDialogs.h"
+#include "platform/qt/QtPrinter.h"
 
 namespace vq {
 namespace {
@@ -81,6 +84,15 @@ FileDialogs& MainWindow::Dialogs() {
     return *fileDialogs_;
 }
 
+ReportWindow* MainWindow::Report() {
+    if (report_) return report_;
+    report_ = new ReportWindow(prog_, prompter_, Dialogs(), InitDir());
+    AddChild(report_, ChildKind::Report, [this] { report_->Form_Activate(); });
+    report_->SetCloseRequestHandler([this] { Allpara_display(); });
+    report_->Form_Load();
+    return report_;
+}
+
 void MainWindow::ConnectCommands() {
     connect(this, &MainWindow::ToolButtonClicked, this, &MainWindow::tbToolBar_ButtonClick);
     connect(mnuFileOpen, &QAction::triggered, this, &MainWindow::DoLoad);
@@ -123,10 +135,20 @@ void MainWindow::DoSave() {
     if (ParamForm* form = ActiveParaForm()) {
         ActiveEditCommit(prog_, prompter_, *form);
         SaveParaFile(prog_, prompter_, Dialogs(), *this, *form, InitDir().toStdString());
+    } else if (ActiveChildKind() == ChildKind::Report) {
+        report_->Save_Docu();
     }
 }
 
-void MainWindow::DoPrint() {}
+void MainWindow::DoPrint() {
+    if (!printer_) {
+        ownPrinter_ = std::make_unique<QtPrinter>();
+        printer_ = ownPrinter_.get();
+    }
+    const bool report = ActiveChildKind() == ChildKind::Report;
+    vq::DoPrint(prog_, prompter_, *printer_,
+                {ActiveChild() != nullptr, report, report ? report_->Text() : std::string(), ActiveChild()});
+}
 
 void MainWindow::DoUpL() {
     ParamForm* form = ActiveParaForm();
@@ -202,6 +224,9 @@ void MainWindow::DoReport() {
     if (ParamForm* form = ActiveParaForm()) ActiveEditCommit(prog_, prompter_, *form);
     HideActiveChild();
     SetMode(Mode::Report);
+    Report();
+    ShowChild(ChildKind::Report);
+    report_->setFocus();
 }
 
 void MainWindow::Form1Tag_QueryUnload(ParamForm* /*form*/) {
