@@ -31,7 +31,8 @@ using test::SimProcess;
 class EndToEnd : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(sim.Start({QStringLiteral("--definition"), QStringLiteral(VQ_SOURCE_DIR "/data/VQMM512.dat")}));
+        ASSERT_TRUE(
+            sim.Start({QStringLiteral("--definition"), QStringLiteral(VQ_SOURCE_DIR "/data/VQMM512.dat")}));
         qputenv("VQ_COM1", sim.Device().toLocal8Bit());
         options.programFolder = dir.path();
         options.currentFolder = QStringLiteral(VQ_SOURCE_DIR "/data");
@@ -107,14 +108,16 @@ TEST_P(EndToEndModbus, UploadDecodesTheControllersMemory) {
     int decoded = 0;
     for (int k = 0; k <= st.ParaMax; ++k) {
         const ParaRec& p = st.Para[k];
-        if (ImageOffset(st, p) < 0 || &p == sv1) continue;
+        // The simulator carries a code text and a serial number of its own.
+        const std::string name = p.Name.Trimmed();
+        if (ImageOffset(st, p) < 0 || &p == sv1 || name.starts_with("PILC_CODE+") || name == "SERIAL_NO")
+            continue;
         ++decoded;
         EXPECT_EQ(p.DefValue, p.Value) << p.Code.Str();
     }
     EXPECT_GT(decoded, 300);
-    const std::string pilc = st.PilcText.Str();
-    EXPECT_EQ('-', pilc[8]);
-    EXPECT_EQ('-', pilc[14]);
+    EXPECT_EQ("VQM512E1-A2B3C-D4E5F6G7", st.PilcText.Str());
+    EXPECT_EQ("S260112345", st.SerialText.Str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Protocols, EndToEnd, ::testing::Values(true, false),

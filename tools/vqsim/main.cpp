@@ -78,6 +78,16 @@ bool Fill(vqsim::SimController& sim, const std::string& path) {
                      {static_cast<std::uint8_t>((v >> 8) & 0xFF), static_cast<std::uint8_t>(v & 0xFF)});
         if (p.Name.Trimmed() == "TEST_CMD") sim.SetTestCmdAdr(p.Adr);
     }
+    // A code text and a serial number as a controller from the factory carries them.
+    for (const vq::ParaRec& p : r.def.entries) {
+        const std::string name = p.Name.Trimmed();
+        const std::string text = name == "PILC_CODE+0" ? "VQM512E1A2B3CD4E5F6G7"
+                                 : name == "SERIAL_NO" ? "S260112345"
+                                                       : "";
+        if (!text.empty() && p.Adr >= 0 && p.Adr + static_cast<int>(text.size()) <= 0xFFFF) {
+            sim.Poke(0, p.Adr, Bytes(text.begin(), text.end()));
+        }
+    }
     return true;
 }
 

@@ -1,10 +1,12 @@
 // The main window's commands and window modes.
 
 #include <QAction>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 #include <optional>
 
 #include "app/ui/MainWindow.h"
@@ -87,7 +89,9 @@ FileDialogs& MainWindow::Dialogs() {
 ReportWindow* MainWindow::Report() {
     if (report_) return report_;
     report_ = new ReportWindow(prog_, prompter_, Dialogs(), InitDir());
-    AddChild(report_, ChildKind::Report, [this] { report_->Form_Activate(); });
+    QMdiSubWindow* sub = AddChild(report_, ChildKind::Report, [this] { report_->Form_Activate(); });
+    // Room for a report line and a good part of the page, at the top left like the form.
+    sub->setGeometry(0, 0, std::min(880, MdiArea()->width()), std::min(700, MdiArea()->height()));
     report_->SetCloseRequestHandler([this] { Allpara_display(); });
     report_->Form_Load();
     return report_;
