@@ -23,11 +23,6 @@
 
 namespace {
 
-// As the MODBUS bench counts it: the first wait after a frame of n bytes and one settle step.
-double FloorSeconds(std::size_t n) {
-    return static_cast<double>(static_cast<float>(n) / 100.0f + 0.1f) + 0.03;
-}
-
 template <typename T>
 T Median(std::vector<T> v) {
     std::sort(v.begin(), v.end());
@@ -80,7 +75,7 @@ void BenchUploadCommand() {
         UpLMain(prog, prompter, clock, main, form);
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         double floor = 0;
-        for (const Bytes& frame : port.written) floor += FloorSeconds(frame.size());
+        for (const Bytes& frame : port.written) floor += bench::ModbusFrameFloorSeconds(frame.size());
         const bool ok = prog.Cur().UpLoaded && prompter.shown == 1 && floor > 0;
         ratios.push_back(ok ? wall / floor : -1);
     }

@@ -4,6 +4,7 @@
 
 #include "FormOpenBench.h"
 #include "ModbusUploadBench.h"
+#include "MultiDownloadBench.h"
 #include "OwnUploadBench.h"
 #include "UploadCommandBench.h"
 #include "WaitBench.h"
@@ -17,5 +18,6 @@ int main(int argc, char** argv) {
     BenchUploadCommand();
     BenchModbusUpload();
     BenchOwnUpload();
+    BenchMultiDownload();
     return 0;
 }
