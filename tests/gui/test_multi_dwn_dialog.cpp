@@ -38,6 +38,16 @@ namespace {
 
 using test::ScriptedPrompter;
 
+// The ways a user can try to leave the dialog.
+const struct {
+    const char* name;
+    void (*leave)(MultiDwnDialog&);
+} kWaysOut[] = {
+    {"Cancel", [](MultiDwnDialog& d) { d.Command3()->click(); }},
+    {"close box", [](MultiDwnDialog& d) { d.close(); }},
+    {"Escape", [](MultiDwnDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
+};
+
 // The dialog over the plain-state form, with the main window it gives back standing in as a widget
 // that the Multi command has disabled.
 class MultiDwnDialogTest : public ::testing::Test {
@@ -160,15 +170,7 @@ TEST_F(MultiDwnDialogTest, AddressBoxesTakeDigitsAndGiveTheRecordTheirAddress) {
 }
 
 TEST_F(MultiDwnDialogTest, WhileIdleEveryWayOutGivesTheMainWindowBackOnce) {
-    const struct {
-        const char* name;
-        std::function<void(MultiDwnDialog&)> leave;
-    } ways[] = {
-        {"Cancel", [](MultiDwnDialog& d) { d.Command3()->click(); }},
-        {"close box", [](MultiDwnDialog& d) { d.close(); }},
-        {"Escape", [](MultiDwnDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
-    };
-    for (const auto& way : ways) {
+    for (const auto& way : kWaysOut) {
         SCOPED_TRACE(way.name);
         givenBack = 0;
         mainWindow.setEnabled(false);
@@ -330,15 +332,8 @@ TEST_F(MultiDwnSimTest, OneStationMovesTheBarByTen) {
     EXPECT_EQ(0, dlg->ProgressBar1()->value());
 }
 
-TEST_F(MultiDwnSimTest, CancelOrTheCloseBoxDuringARunStopsItAfterTheQuestion) {
-    const struct {
-        const char* name;
-        std::function<void(MultiDwnDialog&)> press;
-    } ways[] = {
-        {"Cancel", [](MultiDwnDialog& d) { d.Command3()->click(); }},
-        {"close box", [](MultiDwnDialog& d) { d.close(); }},
-    };
-    for (const auto& way : ways) {
+TEST_F(MultiDwnSimTest, EveryWayOutDuringARunStopsItAfterTheQuestion) {
+    for (const auto& way : kWaysOut) {
         SCOPED_TRACE(way.name);
         auto dlg = OpenAndTick({0, 1, 4});
         Activate(*dlg);
@@ -348,7 +343,7 @@ TEST_F(MultiDwnSimTest, CancelOrTheCloseBoxDuringARunStopsItAfterTheQuestion) {
         QObject::connect(&watcher, &QTimer::timeout, [&] {
             if (pressed || !prog.xfer.TimerBusy) return;
             pressed = true;
-            way.press(*dlg);
+            way.leave(*dlg);
         });
         watcher.start(5);
         prompts.Expect(Msg(msg::kMultiConfirm), Answer::Yes);
