@@ -17,12 +17,6 @@ namespace {
 
 using vq::bench::CpuSeconds;
 
-// The first wait after a frame of n bytes (in single precision, as the engine takes it) and one
-// settle step: the least time an exchange can take.
-double FloorSeconds(std::size_t n) {
-    return static_cast<double>(static_cast<float>(n) / 100.0f + 0.1f) + 0.03;
-}
-
 struct UploadFigures {
     double ratio = -1;
     double wall = 0;
@@ -58,7 +52,8 @@ UploadFigures MedianUpload() {
         UploadFigures f;
         f.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
         f.cpuRatio = (CpuSeconds() - cpu0) / f.wall;
-        for (const vq::Bytes& frame : port.written) f.floor += FloorSeconds(frame.size());
+        for (const vq::Bytes& frame : port.written)
+            f.floor += vq::bench::ModbusFrameFloorSeconds(frame.size());
         f.frames = static_cast<int>(port.written.size());
         f.ratio = ok && prompter.shown == 0 ? f.wall / f.floor : -1;
         runs.push_back(f);

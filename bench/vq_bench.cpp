@@ -5,6 +5,7 @@
 #include "DownloadCommandBench.h"
 #include "FormOpenBench.h"
 #include "ModbusUploadBench.h"
+#include "MultiDownloadBench.h"
 #include "OwnUploadBench.h"
 #include "UploadCommandBench.h"
 #include "WaitBench.h"
@@ -19,5 +20,6 @@ int main(int argc, char** argv) {
     BenchDownloadCommand();
     BenchModbusUpload();
     BenchOwnUpload();
+    BenchMultiDownload();
     return 0;
 }

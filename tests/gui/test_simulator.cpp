@@ -184,6 +184,16 @@ TEST_F(SimulatorTest, ModbusFixStoresAfterItsPolls) {
     for (int i = 0; i < 5; ++i) EXPECT_EQ(WithCrc(Hex("0103020001")), line->Exchange(poll, 7));
 }
 
+TEST_F(SimulatorTest, ModbusFixWithNoPollsStoresAtTheCommand) {
+    Start({"--fix-polls", "0", "--gap-ms", "10"});
+    line->Exchange(BlockWrite(1, 500, Hex("aabb")), 8);
+    const Bytes fix = WithCrc(Hex("010600000001"));
+    EXPECT_EQ(fix, line->Exchange(fix, 8));
+    EXPECT_EQ(Hex("aabb"), sim.Dump(500, 502, true));
+    EXPECT_EQ("stats requests=2 fix=1 fixdone=1 fixing=0", sim.Command("stats"));
+    EXPECT_EQ(WithCrc(Hex("0103020000")), line->Exchange(WithCrc(Hex("010300000001")), 7));
+}
+
 TEST_F(SimulatorTest, OwnFixAtTheTestCommandWord) {
     QTemporaryDir dir;
     const QString def = dir.filePath("VQMM512.dat");

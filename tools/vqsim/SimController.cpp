@@ -153,6 +153,9 @@ void SimController::StartFix(Station& st) {
     st.fixRunning = true;
     st.fixPollsLeft = fixPolls_;
     ++st.fixCommands;
+    // With no poll left to find it running, the store is done at the command itself: a controller
+    // finishes it whether anyone asks or not.
+    if (fixPolls_ == 0) PollFix(st);
 }
 
 bool SimController::PollFix(Station& st) {

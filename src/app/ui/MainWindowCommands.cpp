@@ -17,6 +17,7 @@
 #include "loader/ModelSelect.h"
 #include "loader/ParaFile.h"
 #include "loader/Upload.h"
+#include "loader/ui/MultiDwnDialog.h"
 #include "params/EditCommits.h"
 #include "params/FormKeys.h"
 #include "params/ui/ParamForm.h"
@@ -172,7 +173,20 @@ void MainWindow::DoDwnL() {
 }
 
 void MainWindow::DoMulti() {
-    if (ParamForm* form = ActiveParaForm()) ActiveEditCommit(prog_, prompter_, *form);
+    // The run takes the parameter form into the record and redraws it: without it there is nothing
+    // to write.
+    ParamForm* form = ActiveParaForm();
+    if (!form || !clock_) return;
+    ActiveEditCommit(prog_, prompter_, *form);
+    SetMainEnabled(false);
+    MultiDwnDialog dialog(
+        prog_, prompter_, *clock_, *form,
+        [this] {
+            SetMainEnabled(true);
+            activateWindow();
+        },
+        this);
+    dialog.exec();
 }
 
 void MainWindow::SetMode(Mode mode) {

@@ -1,0 +1,254 @@
+#include "loader/MultiDownload.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "comm/Waits.h"
+#include "core/Messages.h"
+#include "loader/DefLoader.h"
+#include "params/FormDisplay.h"
+#include "params/FormToRec.h"
+#include "params/ParaMask.h"
+
+namespace vq {
+namespace {
+
+constexpr const char* kCrLf = "\r\n";
+
+// The current station's form into its record with the write marks a download would give it. False
+// when the user refused to go on past the range report (message 42 has been shown).
+bool CollectMarks(Program& prog, Prompter& prompter, ParaFormControls& form) {
+    StationRec& st = prog.Cur();
+    for (int k = 0; k <= st.ParaMax; ++k) st.Para[static_cast<std::size_t>(k)].WrtFlag = false;
+    RangeErrors& re = prog.rangeErrors;
+    re.RngErrFlag = false;
+    re.RngErrText = prog.Msg(msg::kRangeReportHead) + kCrLf;
+    FormToRec(prog, form, false);
+    ExcludeComParas(prog);
+    if (!re.RngErrFlag) return true;
+    if (ShowText(prompter, prog, re.RngErrText + kCrLf + prog.Msg(msg::kRangeReportGoOn), Buttons::YesNo) ==
+        Answer::Yes)
+        return true;
+    ShowMsg(prompter, prog, msg::kStopped);
+    return false;
+}
+
+// Every station is written from its own record; only what to write comes from the current one.
+void CopyMarks(StationTable& stn) {
+    const StationRec& cur = stn.Cur();
+    for (int s = 0; s < kMultiSlots; ++s) {
+        if (s == stn.CurSTNO) continue;
+        StationRec& st = stn[s];
+        for (int k = 0; k < kParaCount; ++k) {
+            st.Para[static_cast<std::size_t>(k)].WrtFlag = cur.Para[static_cast<std::size_t>(k)].WrtFlag;
+        }
+    }
+}
+
+// Hands the current station to the MODBUS tick and waits for it. False when the user stopped the run
+// meanwhile: the request is withdrawn and the station not written.
+bool RequestStation(Program& prog, Prompter& prompter, Clock& clock) {
+    Transfer& x = prog.xfer;
+    x.ReqMulti = true;
+    while (x.ReqMulti) {
+        if (x.BreakReq) {
+            x.BreakReq = false;
+            // Held back while the question is open: its box lets the protocol timer through, and a
+            // station written meanwhile would be one the user is about to stop.
+            x.ReqMulti = false;
+            if (ShowMsg(prompter, prog, msg::kBreakQuestion, Buttons::OkCancel) == Answer::Ok) return false;
+            x.ReqMulti = true;
+        }
+        clock.WaitForEvents();
+    }
+    return true;
+}
+
+// The colour of the last slot before s with its address, ticked or not.
+Rgb RepeatedLamp(const StationTable& stn, const MultiDwnView& dlg, int s) {
+    Rgb colour = dlg.Lamp(s);
+    for (int t = 0; t < s; ++t) {
+        if (stn[t].STNO == stn[s].STNO) colour = dlg.Lamp(t);
+    }
+    return colour;
+}
+
+// Writes the selected slots in ascending order. False when the user stopped the run.
+bool WriteStations(Program& prog, Prompter& prompter, Clock& clock, ParaFormControls& form, MultiDwnView& dlg,
+                   const std::vector<bool>& ticked, const std::vector<bool>& sel, int saved) {
+    StationTable& stn = prog.stations;
+    for (int s = 0; s < kMultiSlots; ++s) {
+        stn.CurSTNO = static_cast<std::int16_t>(s);
+        if (!sel[static_cast<std::size_t>(s)]) {
+            if (ticked[static_cast<std::size_t>(s)]) dlg.SetLamp(s, RepeatedLamp(stn, dlg, s));
+            continue;
+        }
+        dlg.ShowTab(s / kMultiSlotsPerTab);
+        dlg.SetCountCaption(kMultiStationTitle, std::to_string(s + 1));
+        LoadDefCur(prog, prompter, prog.settings.DefFileName);
+        if (!RequestStation(prog, prompter, clock)) return false;
+        if (!prog.xfer.XferOK) stn[s].UpLoaded = false;
+        switch (prog.xfer.Result) {
+            case MultiResult::Stopped:
+                return false;
+            case MultiResult::CommError:
+                dlg.SetLamp(s, lamp::kNg);
+                break;
+            case MultiResult::Done:
+                dlg.SetLamp(s, lamp::kOk);
+                // The controller behind the form's station now holds this record.
+                if (stn[s].STNO == stn[saved].STNO) {
+                    Form1ParaDisplay(prog, form);
+                    ParaMaskDisplay(prog, form);
+                }
+                break;
+        }
+    }
+    return true;
+}
+
+void RunStations(Program& prog, Prompter& prompter, Clock& clock, ParaFormControls& form, MultiDwnView& dlg,
+                 int saved) {
+    CopyMarks(prog.stations);
+    dlg.SetBusyCursor(true);
+    std::vector<bool> ticked(kMultiSlots);
+    for (int s = 0; s < kMultiSlots; ++s) ticked[static_cast<std::size_t>(s)] = dlg.Ticked(s);
+    const std::vector<bool> sel = MultiSelection(prog.stations, ticked);
+    dlg.StartBar(MultiBarTag(static_cast<int>(std::count(sel.begin(), sel.end(), true))));
+    if (WriteStations(prog, prompter, clock, form, dlg, ticked, sel, saved)) {
+        WaitSec(clock, kMultiFinalWaitSec);
+        dlg.SetBusyCursor(false);
+        ShowMsg(prompter, prog, msg::kMultiEnded);
+    }
+    dlg.StopBar();
+}
+
+}  // namespace
+
+std::vector<bool> MultiSelection(const StationTable& stn, const std::vector<bool>& ticked) {
+    std::vector<bool> sel = ticked;
+    sel.resize(kMultiSlots);
+    for (int s = 0; s < kMultiSlots; ++s) {
+        if (!sel[static_cast<std::size_t>(s)]) continue;
+        for (int t = s + 1; t < kMultiSlots; ++t) {
+            if (stn[t].STNO == stn[s].STNO) sel[static_cast<std::size_t>(t)] = false;
+        }
+    }
+    return sel;
+}
+
+std::string MultiBarTag(int stations) {
+    // As a decimal text of 15 significant digits, the way the Tag was always written.
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.15g", kMultiBarMax / (40.0 * stations + 60.0));
+    return buf;
+}
+
+int NextBarValue(int value, int maximum, const std::string& stepTag) {
+    double tag = 0;
+    std::from_chars(stepTag.data(), stepTag.data() + stepTag.size(), tag);
+    const int step = static_cast<int>(std::nearbyint(tag));
+    return maximum < value + step ? maximum : value + step;
+}
+
+void MultiDwnLMain(Program& prog, Prompter& prompter, Clock& clock, ParaFormControls& form,
+                   MultiDwnView& dlg) {
+    dlg.SetDownLoadEnabled(false);
+    const int saved = prog.stations.CurSTNO;
+    if (ShowMsg(prompter, prog, msg::kMultiConfirm, Buttons::YesNo) == Answer::Yes) {
+        prog.xfer.FixAfterMulti = true;
+        // A Break pressed after the last check of an earlier transfer must not stop this run.
+        prog.xfer.BreakReq = false;
+        if (CollectMarks(prog, prompter, form)) RunStations(prog, prompter, clock, form, dlg, saved);
+    }
+    dlg.SetDownLoadEnabled(true);
+    prog.stations.CurSTNO = static_cast<std::int16_t>(saved);
+    prog.xfer.FixAfterMulti = false;
+    dlg.SetBusyCursor(false);
+}
+
+MultiDownload::MultiDownload(Program& prog, Prompter& prompter, Clock& clock, ParaFormControls& form,
+                             MultiDwnView& view)
+    : prog_(prog), prompter_(prompter), clock_(clock), form_(form), view_(view) {}
+
+void MultiDownload::Form_Load() {
+    // The run writes to the address in the record, which an earlier opening may have changed: the
+    // box shows that address, not the slot's number.
+    for (int i = 0; i < kMultiSlots; ++i) view_.SetAddressText(i, std::to_string(prog_.stations[i].STNO));
+    view_.ShowTab(0);
+    view_.SetStatus(prog_.Msg(msg::kMultiIdle));
+    dwnFlag_ = false;
+}
+
+void MultiDownload::SelCount_Disp(int index) {
+    const int tab = index / kMultiSlotsPerTab;
+    const int last = std::min(tab * kMultiSlotsPerTab + kMultiSlotsPerTab, kMultiSlots);
+    bool any = false;
+    for (int i = tab * kMultiSlotsPerTab; i < last; ++i) any = any || view_.Ticked(i);
+    view_.SetTabPicture(tab, any);
+
+    int count = 0;
+    for (int i = 0; i < kMultiSlots && count <= kMultiMaxSelected; ++i) {
+        if (view_.Ticked(i)) ++count;
+    }
+    if (count > kMultiMaxSelected) {
+        ShowMsgDefaultTitle(prompter_, prog_, msg::kTooManyStations);
+        view_.SetTicked(index, false);
+        SelCount_Disp(index);  // as the click of the untick would
+        count = kMultiMaxSelected;
+    }
+    view_.SetCountCaption(kMultiSelectedTitle, std::to_string(count));
+}
+
+bool MultiDownload::AnyTicked() const {
+    for (int i = 0; i < kMultiSlots; ++i) {
+        if (view_.Ticked(i)) return true;
+    }
+    return false;
+}
+
+int MultiDownload::Text1_KeyPress(int keyAscii) const {
+    return dwnFlag_ ? 0 : KeyNumOnly(keyAscii);
+}
+
+void MultiDownload::Text1_LostFocus(int index, const std::string& text) {
+    if (dwnFlag_) return;
+    const std::int32_t n = ChkStnoText(prog_, prompter_, text);
+    view_.SetAddressText(index, std::to_string(n));
+    prog_.stations[index].STNO = static_cast<std::int16_t>(n);
+}
+
+void MultiDownload::Command1_Click() {
+    if (dwnFlag_ || !AnyTicked()) return;
+    view_.SetStatus(kMultiRunning);
+    dwnFlag_ = true;
+    view_.SetTicksEnabled(false);
+    view_.SetDownLoadEnabled(false);
+
+    MultiDwnLMain(prog_, prompter_, clock_, form_, view_);
+
+    view_.SetStatus(prog_.Msg(msg::kMultiIdle));
+    dwnFlag_ = false;
+    view_.SetDownLoadEnabled(true);
+    for (int i = 0; i < kMultiSlots; ++i) {
+        if (!view_.Ticked(i)) continue;
+        view_.SetTicked(i, false);
+        SelCount_Disp(i);
+    }
+    view_.SetTicksEnabled(true);
+    view_.ResetBar();
+}
+
+bool MultiDownload::Command3_Click() {
+    if (!dwnFlag_) return true;
+    prog_.xfer.BreakReq = true;
+    return false;
+}
+
+int MultiDownload::Timer2_Timer(int value, int maximum, const std::string& stepTag) const {
+    return dwnFlag_ ? NextBarValue(value, maximum, stepTag) : value;
+}
+
+}  // namespace vq

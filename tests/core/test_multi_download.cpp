@@ -1,0 +1,482 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "FakeClock.h"
+#include "FormFixture.h"
+#include "comm/DownloadImage.h"
+#include "comm/ProtocolTick.h"
+#include "core/Messages.h"
+#include "loader/DefinitionFile.h"
+#include "loader/MultiDownload.h"
+#include "params/FormDisplay.h"
+
+namespace vq {
+namespace {
+
+// The dialog as plain state.
+class FakeMultiView final : public MultiDwnView {
+public:
+    bool Ticked(int slot) const override { return ticked[static_cast<std::size_t>(slot)]; }
+    void SetTicked(int slot, bool t) override { ticked[static_cast<std::size_t>(slot)] = t; }
+    void SetTicksEnabled(bool enabled) override { ticksEnabled = enabled; }
+    void SetAddressText(int slot, const std::string& text) override {
+        address[static_cast<std::size_t>(slot)] = text;
+    }
+    Rgb Lamp(int slot) const override { return lamps[static_cast<std::size_t>(slot)]; }
+    void SetLamp(int slot, Rgb colour) override { lamps[static_cast<std::size_t>(slot)] = colour; }
+    void SetTabPicture(int tab, bool on) override { tabOn[static_cast<std::size_t>(tab)] = on; }
+    void ShowTab(int t) override { tab = t; }
+    void SetCountCaption(const std::string& t, const std::string& v) override {
+        title = t, count = v;
+        if (t == kMultiStationTitle) stationsShown.push_back(v);
+    }
+    void SetStatus(const std::string& text) override { status = text; }
+    void SetDownLoadEnabled(bool enabled) override { downLoadEnabled = enabled; }
+    void StartBar(const std::string& tag) override { barTag = tag, barRunning = true; }
+    void StopBar() override { barRunning = false; }
+    void ResetBar() override { bar = 0; }
+    void SetBusyCursor(bool b) override { busy = b; }
+
+    void Tick(std::initializer_list<int> slots) {
+        for (int s : slots) ticked[static_cast<std::size_t>(s)] = true;
+    }
+
+    std::vector<bool> ticked = std::vector<bool>(kMultiSlots);
+    std::vector<std::string> address = std::vector<std::string>(kMultiSlots);
+    std::vector<Rgb> lamps = std::vector<Rgb>(kMultiSlots, lamp::kNone);
+    std::vector<bool> tabOn = std::vector<bool>(kMultiTabs);
+    std::vector<std::string> stationsShown;
+    int tab = -1;
+    std::string title, count, status, barTag;
+    bool ticksEnabled = true, downLoadEnabled = true, barRunning = false, busy = false;
+    int bar = 500;
+};
+
+class NoProgress final : public ProgressView {
+public:
+    void Load() override {}
+    bool IsLoaded() const override { return false; }
+    void SetLabel(const std::string&) override {}
+    void SetBreakVisible(bool) override {}
+    void SetStep(double) override {}
+    void Show() override {}
+    void SetOnTop(bool) override {}
+    void Unload() override {}
+};
+
+// What one controller on the line does with a multi-station step.
+enum class Outcome { Done, DownloadFails, FixFails, UserStops };
+
+// The MODBUS engine's multi-station step as the driver sees it: the tick has packed the current
+// record; the outcome goes by the address written to.
+class LineEngine final : public ProtocolEngine {
+public:
+    struct Call {
+        int slot;
+        int address;
+        bool fixAfter;
+        std::vector<EpDatRec> image;
+        double at;
+    };
+
+    LineEngine(Program& prog, test::FakeClock& clock) : prog_(prog), clock_(clock) {}
+    std::string ReadModel() override { return {}; }
+    bool UpL() override { return false; }
+    int DwnL(bool) override { return 1; }
+    void Fix() override {}
+    void MultiDwnOne() override {
+        const StationRec& st = prog_.Cur();
+        calls.push_back({prog_.stations.CurSTNO,
+                         st.STNO,
+                         prog_.xfer.FixAfterMulti,
+                         {prog_.image.EpDat.begin(), prog_.image.EpDat.end()},
+                         clock_.Now()});
+        if (during) during();
+        const auto it = outcomes.find(st.STNO);
+        const Outcome o = it == outcomes.end() ? Outcome::Done : it->second;
+        prog_.xfer.XferOK = o == Outcome::Done || o == Outcome::FixFails;
+        prog_.xfer.Result = o == Outcome::Done        ? MultiResult::Done
+                            : o == Outcome::UserStops ? MultiResult::Stopped
+                                                      : MultiResult::CommError;
+    }
+
+    std::vector<int> Addresses() const {
+        std::vector<int> out;
+        for (const Call& c : calls) out.push_back(c.address);
+        return out;
+    }
+
+    std::map<int, Outcome> outcomes;
+    std::vector<Call> calls;
+    std::function<void()> during;  // inside the step, as window events would come
+
+private:
+    Program& prog_;
+    test::FakeClock& clock_;
+};
+
+class MultiDwnTest : public test::FormFixture {
+protected:
+    void SetUp() override {
+        FormFixture::SetUp();
+        prog.settings.ModbusMode = true;
+        prog.settings.StartDir = VQ_SOURCE_DIR "/data";
+        prog.settings.DefFileName = kDefFileName;
+        Form1ParaDisplay(prog, form);
+        // The MODBUS timer fires whenever the driver waits for window events.
+        clock.onEvents = [this] { ModTimerProc(prog, engine, progress, prompts); };
+    }
+
+    // The bytes a step packed for a parameter of the current record's list.
+    std::optional<std::vector<std::uint8_t>> Packed(const LineEngine::Call& call, const std::string& code) {
+        const ParaRec& p = P(code);
+        const int cell = ImageOffset(St(), p);
+        std::vector<std::uint8_t> out;
+        for (int j = cell; j < cell + TypeWidth(p.Type); ++j) {
+            const EpDatRec& r = call.image[static_cast<std::size_t>(j)];
+            if (!r.Chg) return std::nullopt;
+            out.push_back(r.Dat);
+        }
+        return out;
+    }
+    static std::vector<std::uint8_t> Word(std::int32_t v) {
+        return {static_cast<std::uint8_t>((v >> 8) & 0xFF), static_cast<std::uint8_t>(v & 0xFF)};
+    }
+    ParaRec& PAt(int station, const std::string& code) {
+        return prog.stations[station].Para[static_cast<std::size_t>(K(code))];
+    }
+
+    test::FakeClock clock;
+    LineEngine engine{prog, clock};
+    NoProgress progress;
+    FakeMultiView view;
+    MultiDownload dlg{prog, prompts, clock, form, view};
+};
+
+TEST(MultiSelection, EachAddressIsWrittenOnceByItsFirstTickedSlot) {
+    const struct {
+        const char* name;
+        std::vector<int> ticked;
+        std::map<int, int> addresses;  // slot -> STNO, others keep slot + 1
+        std::vector<int> selected;
+    } cases[] = {
+        {"distinct addresses", {0, 1, 4}, {}, {0, 1, 4}},
+        {"a repeated address", {0, 1, 2, 4}, {{2, 2}}, {0, 1, 4}},
+        {"the lower slot wins even when it was moved", {3, 7}, {{7, 4}}, {3}},
+        {"an unticked slot with the address does not count", {5}, {{1, 6}}, {5}},
+        {"a slot moved onto a later one's address", {0, 9}, {{0, 10}}, {0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StationTable stn;
+        for (const auto& [slot, stno] : c.addresses) stn[slot].STNO = static_cast<std::int16_t>(stno);
+        std::vector<bool> ticked(kMultiSlots);
+        for (int s : c.ticked) ticked[static_cast<std::size_t>(s)] = true;
+        const std::vector<bool> sel = MultiSelection(stn, ticked);
+        std::vector<int> got;
+        for (int s = 0; s < kMultiSlots; ++s) {
+            if (sel[static_cast<std::size_t>(s)]) got.push_back(s);
+        }
+        EXPECT_EQ(c.selected, got);
+    }
+}
+
+TEST(MultiBar, StepIsSizedForFourSecondsAStationAndTheFinalWait) {
+    EXPECT_EQ("10", MultiBarTag(1));
+    EXPECT_EQ("5.55555555555556", MultiBarTag(3));
+    EXPECT_EQ("0.769230769230769", MultiBarTag(31));
+    const struct {
+        int value;
+        const char* tag;
+        int next;
+    } steps[] = {{0, "10", 10},     {0, "5.55555555555556", 6}, {0, "0.769230769230769", 1},
+                 {990, "10", 1000}, {995, "10", 1000},          {1000, "10", 1000}};
+    for (const auto& s : steps) EXPECT_EQ(s.next, NextBarValue(s.value, kMultiBarMax, s.tag)) << s.tag;
+}
+
+TEST_F(MultiDwnTest, LoadShowsTheAddressEachSlotWillBeWrittenTo) {
+    prog.stations[3].STNO = 9;
+    dlg.Form_Load();
+    EXPECT_EQ("9", view.address[3]);
+    EXPECT_EQ("1", view.address[0]);
+    EXPECT_EQ("255", view.address[254]);
+    EXPECT_EQ(Msg(msg::kMultiIdle), view.status);
+    EXPECT_EQ(0, view.tab);
+    EXPECT_FALSE(dlg.DwnFlag());
+}
+
+TEST_F(MultiDwnTest, WritesEveryAddressOnceFromItsOwnRecordThenWaitsAndEnds) {
+    prog.stations[2].STNO = 2;
+    for (int s : {0, 1, 2, 4}) {
+        PAt(s, "FNSV").Value = 100 * (s + 1);
+        prog.stations[s].UpLoaded = true;
+    }
+    engine.outcomes[2] = Outcome::DownloadFails;
+    view.Tick({0, 1, 2, 4});
+    prompts.Expect(Msg(msg::kMultiConfirm), Answer::Yes);
+    prompts.Expect(Msg(msg::kMultiEnded), Answer::Ok);
+
+    dlg.Command1_Click();
+
+    EXPECT_TRUE(prompts.AllConsumed());
+    ASSERT_EQ((std::vector<int>{1, 2, 5}), engine.Addresses());
+    EXPECT_EQ(0, engine.calls[0].slot);
+    EXPECT_EQ(1, engine.calls[1].slot);
+    EXPECT_EQ(4, engine.calls[2].slot);
+    EXPECT_EQ(0, PAt(0, "FNSV").Value) << "the current station's values come from the form";
+    EXPECT_EQ(Word(0), Packed(engine.calls[0], "FNSV"));
+    EXPECT_EQ(Word(200), Packed(engine.calls[1], "FNSV"));
+    EXPECT_EQ(Word(500), Packed(engine.calls[2], "FNSV"));
+    for (const auto& call : engine.calls) {
+        EXPECT_TRUE(call.fixAfter);
+        for (const char* code : {"STNO", ":COM", "COM1", ":SCC", "PCOL"})
+            EXPECT_EQ(std::nullopt, Packed(call, code)) << code << " is never written from the form";
+    }
+    EXPECT_EQ(lamp::kOk, view.lamps[0]);
+    EXPECT_EQ(lamp::kNg, view.lamps[1]);
+    EXPECT_EQ(lamp::kNg, view.lamps[2]) << "a repeated address copies the lamp of its first slot";
+    EXPECT_EQ(lamp::kNone, view.lamps[3]);
+    EXPECT_EQ(lamp::kOk, view.lamps[4]);
+    EXPECT_TRUE(prog.stations[0].UpLoaded);
+    EXPECT_FALSE(prog.stations[1].UpLoaded);
+    EXPECT_TRUE(prog.stations[2].UpLoaded) << "a repeated slot is not written";
+    EXPECT_EQ((std::vector<std::string>{"1", "2", "5"}), view.stationsShown);
+    EXPECT_EQ("5.55555555555556", view.barTag);
+    EXPECT_GE(clock.Now() - engine.calls.back().at, kMultiFinalWaitSec);
+    EXPECT_LT(clock.Now() - engine.calls.back().at, kMultiFinalWaitSec + 0.5);
+
+    // Back to idle: nothing ticked, bar at 0, lamps as last set, the run's state undone.
+    EXPECT_FALSE(dlg.DwnFlag());
+    EXPECT_EQ(std::vector<bool>(kMultiSlots), view.ticked);
+    EXPECT_EQ(Msg(msg::kMultiIdle), view.status);
+    EXPECT_EQ(kMultiSelectedTitle, view.title);
+    EXPECT_EQ("0", view.count);
+    EXPECT_EQ(std::vector<bool>(kMultiTabs), view.tabOn);
+    EXPECT_TRUE(view.ticksEnabled && view.downLoadEnabled);
+    EXPECT_FALSE(view.barRunning || view.busy);
+    EXPECT_EQ(0, view.bar);
+    EXPECT_EQ(0, prog.stations.CurSTNO);
+    EXPECT_FALSE(prog.xfer.FixAfterMulti);
+}
+
+TEST_F(MultiDwnTest, MarksOfTheCurrentStationReachEveryStationOnlyAfterTheConfirmation) {
+    PAt(7, ":::I").WrtFlag = true;
+    view.Tick({0});
+    prompts.Expect(Msg(msg::kMultiConfirm), Answer::No);
+    dlg.Command1_Click();
+    EXPECT_TRUE(engine.calls.empty());
+    EXPECT_TRUE(PAt(7, ":::I").WrtFlag) << "No to message 27 changes nothing";
+    EXPECT_FALSE(PAt(7, "FNSV").WrtFlag);
+    EXPECT_TRUE(view.downLoadEnabled);
+    EXPECT_FALSE(view.barRunning);
+    EXPECT_FALSE(prog.xfer.FixAfterMulti);
+
+    // Stations not written keep the copied marks until their own next download.
+    view.Tick({1});
+    prompts.Expect(Msg(msg::kMultiConfirm), Answer::Yes);
+    prompts.Expect(Msg(msg::kMultiEnded), Answer::Ok);
+    dlg.Command1_Click();
+    EXPECT_TRUE(PAt(7, "FNSV").WrtFlag);
+    EXPECT_FALSE(PAt(7, "STNO").WrtFlag);
+    EXPECT_FALSE(PAt(1, "FNSV").WrtFlag) << "packing clears the marks of the station written";
+}
+
+TEST_F(MultiDwnTest, ValuesOutOfRangeAreWrittenNowhere) {
+    form.SetText(Box(":::P"), "2000");  // above 999.9
+    const std::string report =
+        Msg(msg::kRangeReportHead) + "\r\n *\"P" + Msg(msg::kRangeReportLineEnd) + "\r\n\r\n" + Msg(9);
+    for (const bool goOn : {false, true}) {
+        SCOPED_TRACE(goOn ? "Yes to the report" : "No to the report");
+        engine.calls.clear();
+        view.Tick({0, 5});
+        prompts.Expect(Msg(msg::kMultiConfirm), Answer::Yes);
+        prompts.Expect(report, goOn ? Answer::Yes : Answer::No);
+        prompts.Expect(Msg(goOn ? msg::kMultiEnded : msg::kStopped), Answer::Ok);
+        dlg.Command1_Click();
+        EXPECT_TRUE(prompts.AllConsumed());
+        ASSERT_EQ(goOn ? 2u : 0u, engine.calls.size());
+        for (const auto& call : engine.calls) {
+            EXPECT_EQ(std::nullopt, Packed(call, ":::P"));
+            EXPECT_NE(std::nullopt, Packed(call, ":::I"));
+        }
+        EXPECT_FALSE(prog.xfer.FixAfterMulti);
+        EXPECT_TRUE(view.downLoadEnabled);
+    }
+}
+
+TEST_F(MultiDwnTest, CancelDuringARunIsAskedAboutBeforeTheNextStation) {
+    const struct {
+        const char* name;
+        Answer answer;
+        std::vector<int> written;
+        bool ended;  // the final wait and message 30
+    } cases[] = {{"OK stops", Answer::Ok, {1}, false}, {"Cancel goes on", Answer::Cancel, {1, 5, 9}, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine.calls.clear();
+        bool pressed = false;
+        engine.during = [&] {
+            if (pressed) return;
+            pressed = true;
+            EXPECT_FALSE(dlg.Command3_Click()) << "a running dialog stays";
+        };
+        view.Tick({0, 4, 8});
+        prompts.Expect(Msg(msg::kMultiConfirm), Answer::Yes);
+        prompts.Expect(Msg(msg::kBreakQuestion), c.answer);
+        if (c.ended) prompts.Expect(Msg(msg::kMultiEnded), Answer::Ok);
+        const double t0 = clock.Now();
+        dlg.Command1_Click();
+        EXPECT_TRUE(prompts.AllConsumed());
+        EXPECT_EQ(c.written, engine.Addresses());
+        EXPECT_EQ(c.ended, clock.Now() - t0 >= kMultiFinalWaitSec);
+        EXPECT_FALSE(prog.xfer.ReqMulti);
+        EXPECT_FALSE(prog.xfer.BreakReq);
+        EXPECT_FALSE(view.barRunning);
+        EXPECT_FALSE(dlg.DwnFlag());
+        EXPECT_EQ(c.ended ? lamp::kOk : lamp::kNone, view.lamps[4]);
+        view.lamps.assign(kMultiSlots, lamp::kNone);
+    }
+}
+
+TEST_F(MultiDwnTest, NoStationIsWrittenWhileTheStopQuestionIsOpen) {
+    // The question's box lets window events through, the protocol timer's among them.
+    class TickingPrompter final : public Prompter {
+    public:
+        TickingPrompter(Prompter& inner, std::function<void()> tick)
+            : inner_(inner), tick_(std::move(tick)) {}
+        Answer Ask(const Prompt& p) override { return tick_(), inner_.Ask(p); }
+
+    private:
+        Prompter& inner_;
+        std::function<void()> tick_;
+    } ticking(prompts, [this] { ModTimerProc(prog, engine, progress, prompts); });
+    MultiDownload running(prog, ticking, clock, form, view);
+    engine.during = [&] {
+        if (engine.calls.size() == 1) (void)running.Command3_Click();
+    };
+    view.Tick({0, 1});
+    prompts.Expect(Msg(msg::kMultiConfirm), Answer::Yes);
+    prompts.Expect(Msg(msg::kBreakQuestion), Answer::Ok);
+    running.Command1_Click();
+    EXPECT_TRUE(prompts.AllConsumed());
+    EXPECT_EQ(std::vector<int>{1}, engine.Addresses());
+    EXPECT_EQ(lamp::kNone, view.lamps[1]);
+}
+
+TEST_F(MultiDwnTest, TheEnginesOwnStopEndsTheRun) {
+    prog.stations[4].UpLoaded = true;
+    engine.outcomes[5] = Outcome::UserStops;
+    view.Tick({4, 6});
+    prompts.Expect(Msg(msg::kMultiConfirm), Answer::Yes);
+    dlg.Command1_Click();
+    EXPECT_TRUE(prompts.AllConsumed()) << "neither message 30 nor a message of the engine";
+    EXPECT_EQ(std::vector<int>{5}, engine.Addresses());
+    EXPECT_EQ(lamp::kNone, view.lamps[4]);
+    EXPECT_FALSE(prog.stations[4].UpLoaded);
+    EXPECT_FALSE(view.barRunning);
+    EXPECT_EQ(0, prog.stations.CurSTNO);
+}
+
+TEST_F(MultiDwnTest, AFailedFixFrameIsARedLampButTheStationKeepsItsUpload) {
+    prog.stations[0].UpLoaded = true;
+    engine.outcomes[1] = Outcome::FixFails;
+    view.Tick({0});
+    prompts.Expect(Msg(msg::kMultiConfirm), Answer::Yes);
+    prompts.Expect(Msg(msg::kMultiEnded), Answer::Ok);
+    dlg.Command1_Click();
+    EXPECT_EQ(lamp::kNg, view.lamps[0]);
+    EXPECT_TRUE(prog.stations[0].UpLoaded);
+    EXPECT_EQ("10", view.barTag) << "one station: the bar fills in 10 s";
+}
+
+TEST_F(MultiDwnTest, TheFormShowsWhatTheControllerAtItsAddressNowHolds) {
+    // Slot 7 moved to the current station's address 1 and written there; slot 0 not ticked.
+    prog.stations[7].STNO = 1;
+    PAt(7, ":::I").Value = 77;
+    view.Tick({7});
+    prompts.Expect(Msg(msg::kMultiConfirm), Answer::Yes);
+    prompts.Expect(Msg(msg::kMultiEnded), Answer::Ok);
+    dlg.Command1_Click();
+    EXPECT_EQ(std::vector<int>{1}, engine.Addresses());
+    EXPECT_EQ("77", Shown(":::I"));
+    EXPECT_EQ(0, prog.stations.CurSTNO);
+}
+
+TEST_F(MultiDwnTest, DownLoadWithNothingTickedDoesNothing) {
+    dlg.Command1_Click();
+    EXPECT_TRUE(prompts.shown.empty());
+    EXPECT_FALSE(dlg.DwnFlag());
+}
+
+TEST_F(MultiDwnTest, AThirtySecondTickIsRefused) {
+    for (int s = 0; s < kMultiMaxSelected; ++s) {
+        view.ticked[static_cast<std::size_t>(s)] = true;
+        dlg.Check1_Click(s);
+    }
+    EXPECT_EQ("31", view.count);
+    EXPECT_EQ(kMultiSelectedTitle, view.title);
+    EXPECT_EQ((std::vector<bool>{true, true, false, false, false, false, false, false, false}), view.tabOn);
+
+    prompts.Expect(Msg(msg::kTooManyStations), Answer::Ok);
+    view.ticked[200] = true;
+    dlg.Check1_Click(200);
+    EXPECT_TRUE(prompts.AllConsumed());
+    EXPECT_EQ(std::nullopt, prompts.shown.back().title) << "the application's own title";
+    EXPECT_FALSE(view.ticked[200]);
+    EXPECT_EQ("31", view.count);
+    EXPECT_FALSE(view.tabOn[6]) << "the tab's picture follows the undone tick";
+
+    view.ticked[0] = false;
+    dlg.Check1_Click(0);
+    EXPECT_EQ("30", view.count);
+}
+
+TEST_F(MultiDwnTest, AddressBoxesAreEditedOnlyWhileIdle) {
+    const struct {
+        int key;
+        int kept;
+    } keys[] = {{'5', '5'}, {8, 8}, {'a', 0}, {13, 0}, {'-', 0}};
+    for (const auto& k : keys) EXPECT_EQ(k.kept, dlg.Text1_KeyPress(k.key)) << k.key;
+
+    const struct {
+        const char* typed;
+        std::optional<int> message;
+        int stno;
+    } texts[] = {{"7", std::nullopt, 7},
+                 {"0017", std::nullopt, 17},
+                 {"", msg::kNotANumber, 1},
+                 {"0", msg::kStationNoRange, 1},
+                 {"300", msg::kStationNoRange, 255}};
+    for (const auto& t : texts) {
+        if (t.message) prompts.Expect(Msg(*t.message), Answer::Ok);
+        dlg.Text1_LostFocus(3, t.typed);
+        EXPECT_EQ(t.stno, prog.stations[3].STNO) << t.typed;
+        EXPECT_EQ(std::to_string(t.stno), view.address[3]);
+    }
+    EXPECT_TRUE(prompts.AllConsumed());
+
+    engine.during = [&] {
+        EXPECT_TRUE(dlg.DwnFlag());
+        EXPECT_EQ(0, dlg.Text1_KeyPress('5'));
+        dlg.Text1_LostFocus(3, "9");
+        EXPECT_EQ(255, prog.stations[3].STNO);
+        EXPECT_EQ(3, dlg.Timer2_Timer(0, kMultiBarMax, "3"));
+        EXPECT_FALSE(view.ticksEnabled || view.downLoadEnabled);
+        EXPECT_EQ(kMultiRunning, view.status);
+    };
+    view.Tick({0});
+    prompts.Expect(Msg(msg::kMultiConfirm), Answer::Yes);
+    prompts.Expect(Msg(msg::kMultiEnded), Answer::Ok);
+    dlg.Command1_Click();
+    EXPECT_EQ(1u, engine.calls.size());
+    EXPECT_EQ(0, dlg.Timer2_Timer(0, kMultiBarMax, "3")) << "the bar moves only during a run";
+    EXPECT_TRUE(dlg.Command3_Click()) << "idle, Cancel closes";
+}
+
+}  // namespace
+}  // namespace vq

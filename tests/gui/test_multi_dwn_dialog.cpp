@@ -1,0 +1,372 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+#include "FakeClock.h"
+#include "FakeParaForm.h"
+#include "ScriptedPrompter.h"
+#include "SimProcess.h"
+#include "comm/ModbusEngine.h"
+#include "comm/ProtocolTick.h"
+#include "comm/ui/ProgressDialog.h"
+#include "core/Messages.h"
+#include "loader/DefLoader.h"
+#include "loader/DefinitionFile.h"
+#include "loader/ui/MultiDwnDialog.h"
+#include "params/FormDisplay.h"
+#include "params/Lookups.h"
+#include "platform/qt/QtClock.h"
+#include "platform/qt/QtSerialPort.h"
+#include "test_modbus_support.h"
+
+namespace vq {
+namespace {
+
+using test::ScriptedPrompter;
+
+// The ways a user can try to leave the dialog.
+const struct {
+    const char* name;
+    void (*leave)(MultiDwnDialog&);
+} kWaysOut[] = {
+    {"Cancel", [](MultiDwnDialog& d) { d.Command3()->click(); }},
+    {"close box", [](MultiDwnDialog& d) { d.close(); }},
+    {"Escape", [](MultiDwnDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
+};
+
+// The dialog over the plain-state form, with the main window it gives back standing in as a widget
+// that the Multi command has disabled.
+class MultiDwnDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::NumberedMessages(prog);
+        mainWindow.setEnabled(false);
+    }
+    std::unique_ptr<MultiDwnDialog> Open() {
+        return std::make_unique<MultiDwnDialog>(prog, prompts, clock, form, [this] {
+            ++givenBack;
+            mainWindow.setEnabled(true);
+        });
+    }
+    void Activate(MultiDwnDialog& dlg) {
+        dlg.show();
+        dlg.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    }
+    std::string Msg(int n) const { return prog.Msg(n); }
+
+    Program prog;
+    test::FakeClock clock;
+    test::FakeParaForm form;
+    ScriptedPrompter prompts;
+    QWidget mainWindow;
+    int givenBack = 0;
+};
+
+TEST_F(MultiDwnDialogTest, SlotsTabsAndTheirTexts) {
+    prog.stations[2].STNO = 2;  // moved in an earlier opening
+    auto dlg = Open();
+    EXPECT_EQ("Multi Down Load", dlg->windowTitle());
+    EXPECT_TRUE(dlg->isModal());
+    QTabBar* tabs = dlg->SSTab1();
+    ASSERT_EQ(kMultiTabs, tabs->count());
+    const char* titles[] = {"1-30",    "31-60",   "61-90",   "91-120", "121-150",
+                            "151-180", "181-210", "211-240", "241-255"};
+    for (int t = 0; t < kMultiTabs; ++t) EXPECT_EQ(titles[t], tabs->tabText(t).toStdString());
+    EXPECT_EQ(0, tabs->currentIndex());
+
+    // Each slot's three controls share a page: 30 a tab, 15 on the last.
+    auto* pages = dlg->findChild<QStackedWidget*>();
+    ASSERT_NE(nullptr, pages);
+    std::vector<int> perPage(kMultiTabs);
+    for (int i = 0; i < kMultiSlots; ++i) {
+        QWidget* page = dlg->Check1(i)->parentWidget();
+        EXPECT_EQ(page, dlg->Text1(i)->parentWidget());
+        EXPECT_EQ(page, dlg->Shape1(i)->parentWidget());
+        EXPECT_EQ("Check", dlg->Check1(i)->text().toStdString());
+        ++perPage[static_cast<std::size_t>(pages->indexOf(page))];
+    }
+    EXPECT_EQ((std::vector<int>{30, 30, 30, 30, 30, 30, 30, 30, 15}), perPage);
+
+    EXPECT_EQ("1", dlg->Text1(0)->text().toStdString());
+    EXPECT_EQ("2", dlg->Text1(2)->text().toStdString()) << "the address the run will write to";
+    EXPECT_EQ("255", dlg->Text1(254)->text().toStdString());
+    int stationHeads = 0, comHeads = 0;
+    for (const QLabel* l : dlg->findChildren<QLabel*>()) {
+        stationHeads += l->text() == QLatin1String("Station No.");
+        comHeads += l->text() == QLatin1String("Com.");
+    }
+    EXPECT_EQ(3, stationHeads);
+    EXPECT_EQ(3, comHeads);
+    EXPECT_EQ("OK", dlg->findChild<QLabel*>(QStringLiteral("Label3_0"))->text().toStdString());
+    EXPECT_EQ("NG", dlg->findChild<QLabel*>(QStringLiteral("Label3_1"))->text().toStdString());
+    EXPECT_EQ("Selected:", dlg->Label5()->text().toStdString());
+    EXPECT_EQ("0", dlg->LabelDL()->text().toStdString());
+    EXPECT_EQ(Msg(msg::kMultiIdle), dlg->Label1()->text().toStdString());
+    EXPECT_EQ(kMultiBarMax, dlg->ProgressBar1()->maximum());
+    EXPECT_EQ(0, dlg->ProgressBar1()->value());
+    EXPECT_FALSE(dlg->Timer2()->isActive());
+    EXPECT_EQ("Down Load", dlg->Command1()->text().toStdString());
+    EXPECT_EQ("Cancel", dlg->Command3()->text().toStdString());
+    EXPECT_EQ(lamp::kNone, dlg->Lamp(0));
+    EXPECT_FALSE(dlg->DwnFlag());
+}
+
+TEST_F(MultiDwnDialogTest, TicksAreCountedUpToThirtyOne) {
+    auto dlg = Open();
+    for (int i = 0; i < kMultiMaxSelected; ++i) dlg->Check1(i * 2)->click();
+    EXPECT_EQ("31", dlg->LabelDL()->text().toStdString());
+    EXPECT_TRUE(dlg->TabPictureOn(0) && dlg->TabPictureOn(1) && dlg->TabPictureOn(2));
+    EXPECT_FALSE(dlg->TabPictureOn(3));
+
+    prompts.Expect(Msg(msg::kTooManyStations), Answer::Ok);
+    dlg->Check1(250)->click();
+    EXPECT_TRUE(prompts.AllConsumed());
+    EXPECT_EQ(std::nullopt, prompts.shown.back().title);
+    EXPECT_FALSE(dlg->Check1(250)->isChecked());
+    EXPECT_FALSE(dlg->TabPictureOn(8));
+    EXPECT_EQ("31", dlg->LabelDL()->text().toStdString());
+
+    dlg->Check1(0)->click();
+    EXPECT_EQ("30", dlg->LabelDL()->text().toStdString());
+    EXPECT_EQ(0, givenBack);
+}
+
+TEST_F(MultiDwnDialogTest, AddressBoxesTakeDigitsAndGiveTheRecordTheirAddress) {
+    auto dlg = Open();
+    Activate(*dlg);
+    QLineEdit* box = dlg->Text1(2);
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, "a2-x7");
+    EXPECT_EQ("27", box->text().toStdString());
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::keyClick(box, Qt::Key_Return);  // starts no run
+    EXPECT_EQ("2", box->text().toStdString());
+    EXPECT_EQ(3, prog.stations[2].STNO) << "taken when the box is left";
+    dlg->Text1(3)->setFocus();
+    EXPECT_EQ(2, prog.stations[2].STNO);
+
+    prompts.Expect(Msg(msg::kNotANumber), Answer::Ok);
+    dlg->Text1(3)->clear();
+    dlg->Text1(4)->setFocus();
+    EXPECT_TRUE(prompts.AllConsumed());
+    EXPECT_EQ("1", dlg->Text1(3)->text().toStdString());
+    EXPECT_EQ(1, prog.stations[3].STNO);
+}
+
+TEST_F(MultiDwnDialogTest, WhileIdleEveryWayOutGivesTheMainWindowBackOnce) {
+    for (const auto& way : kWaysOut) {
+        SCOPED_TRACE(way.name);
+        givenBack = 0;
+        mainWindow.setEnabled(false);
+        auto dlg = Open();
+        QTimer::singleShot(0, dlg.get(), [&] { way.leave(*dlg); });
+        dlg->exec();  // as the Multi command shows it
+        EXPECT_FALSE(dlg->isVisible());
+        EXPECT_EQ(1, givenBack);
+        EXPECT_TRUE(mainWindow.isEnabled());
+        dlg.reset();
+        EXPECT_EQ(1, givenBack);
+    }
+
+    // A dialog that goes without being closed still gives it back.
+    givenBack = 0;
+    Open().reset();
+    EXPECT_EQ(1, givenBack);
+}
+
+// The whole run against simulated stations 1, 2 and 5 on one line: the MODBUS timer ticks every
+// 100 ms with the real engine over the program's serial port; the run's own waits (the wait for its
+// request, the final 6 s) go by on a test clock that handles the window events.
+class MultiDwnSimTest : public MultiDwnDialogTest {
+protected:
+    void SetUp() override {
+        MultiDwnDialogTest::SetUp();
+        // A region of 20 bytes keeps each station to one read, one write and the FIX frame.
+        QFile def(dir.filePath(QString::fromLatin1(kDefFileName)));
+        ASSERT_TRUE(def.open(QIODevice::WriteOnly));
+        def.write(
+            "1,\"M512\",98,118,0,0\r\n"
+            "\":::P\",\"P\",2,1,0,3,1,0,9999,98,0,30\r\n"
+            "\":::I\",\"I\",6,0,0,3,2,0,3200,100,0,240\r\n");
+        def.close();
+        prog.settings.ModbusMode = true;
+        prog.settings.StartDir = dir.path().toStdString();
+        prog.settings.DefFileName = kDefFileName;
+        ASSERT_TRUE(LoadDefAll(prog, prompts, kDefFileName));
+
+        ASSERT_TRUE(
+            sim.Start({QStringLiteral("--stations"), QStringLiteral("1,2,5"), QStringLiteral("--fix-polls"),
+                       QStringLiteral("0"), QStringLiteral("--gap-ms"), QStringLiteral("10")}));
+        qputenv("VQ_COM1", sim.Device().toLocal8Bit());
+        port.SetCommPort(1);
+        port.SetSettings("38400,N,8,1");
+        tick.setInterval(100);
+        QObject::connect(&tick, &QTimer::timeout, [this] {
+            if (!prog.xfer.TimerBusy) ModTimerProc(prog, engine, progress, prompts);
+        });
+        tick.start();
+        clock.onEvents = [this] {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            if (duringRun) duringRun();
+        };
+    }
+    void TearDown() override { qunsetenv("VQ_COM1"); }
+
+    ParaRec& Pb(int slot) { return *ParaByCode(prog.stations[slot], ":::P"); }
+    std::vector<std::uint8_t> Stored(int station) { return sim.Dump(98, 100, true, station); }
+    std::string Stats(int station) {
+        return sim.Command(QStringLiteral("stats station %1").arg(station)).toStdString();
+    }
+    static std::vector<std::uint8_t> Word(int v) {
+        return {static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v & 0xFF)};
+    }
+    // Opens the dialog with the form showing the current station, ticks the slots.
+    std::unique_ptr<MultiDwnDialog> OpenAndTick(std::initializer_list<int> ticked) {
+        Form1ParaDisplay(prog, form);
+        auto dlg = Open();
+        for (int s : ticked) dlg->Check1(s)->click();
+        return dlg;
+    }
+
+    QTemporaryDir dir;
+    test::SimProcess sim;
+    QtClock engineClock;
+    QtSerialPort port;
+    ProgressDialog progress{prog};
+    ModbusEngine engine{prog, port, engineClock, prompts};
+    QTimer tick;
+    std::function<void()> duringRun;
+};
+
+TEST_F(MultiDwnSimTest, EachAddressIsWrittenAndStoredOnceFromItsOwnRecord) {
+    for (int s : {0, 1, 2, 4}) Pb(s).Value = 1000 * (s + 1);
+    auto dlg = OpenAndTick({0, 1, 4});
+    Activate(*dlg);
+    dlg->Text1(2)->setFocus();
+    dlg->Text1(2)->selectAll();
+    QTest::keyClicks(dlg->Text1(2), "2");
+    dlg->Check1(2)->setFocus();
+    dlg->Check1(2)->click();
+    ASSERT_EQ(2, prog.stations[2].STNO);
+    ASSERT_EQ("4", dlg->LabelDL()->text().toStdString());
+
+    std::vector<std::string> shown;
+    duringRun = [&] {
+        if (dlg->LabelDL()->text().toStdString() != (shown.empty() ? "" : shown.back()))
+            shown.push_back(dlg->LabelDL()->text().toStdString());
+        EXPECT_TRUE(dlg->Timer2()->isActive());
+        EXPECT_EQ(MultiDwnDialog::kTimerMs, dlg->Timer2()->interval());
+    };
+    prompts.Expect(Msg(msg::kMultiConfirm), Answer::Yes);
+    prompts.Expect(Msg(msg::kMultiEnded), Answer::Ok);
+    dlg->Command1()->click();
+    duringRun = nullptr;
+
+    EXPECT_TRUE(prompts.AllConsumed());
+    EXPECT_EQ(Word(1000), Stored(1));
+    EXPECT_EQ(Word(2000), Stored(2)) << "slot 2's own record, not that of slot 3 with its address";
+    EXPECT_EQ(Word(5000), Stored(5));
+    for (int station : {1, 2, 5})
+        EXPECT_NE(std::string::npos, Stats(station).find(" fix=1 fixdone=1 ")) << station;
+    EXPECT_EQ((std::vector<std::string>{"1", "2", "5"}), shown);
+    EXPECT_EQ("5.55555555555556", dlg->Timer2Tag());
+    EXPECT_EQ(lamp::kOk, dlg->Lamp(0));
+    EXPECT_EQ(lamp::kOk, dlg->Lamp(1));
+    EXPECT_EQ(lamp::kOk, dlg->Lamp(2)) << "slot 3 copies slot 2's lamp";
+    EXPECT_EQ(lamp::kNone, dlg->Lamp(3));
+    EXPECT_EQ(lamp::kOk, dlg->Lamp(4));
+
+    // Idle again, the dialog still up.
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_FALSE(dlg->DwnFlag());
+    EXPECT_FALSE(dlg->Timer2()->isActive());
+    EXPECT_EQ(0, dlg->ProgressBar1()->value());
+    for (int i = 0; i < kMultiSlots; ++i) ASSERT_FALSE(dlg->Check1(i)->isChecked()) << i;
+    EXPECT_TRUE(dlg->Check1(0)->isEnabled() && dlg->Command1()->isEnabled());
+    EXPECT_EQ(Msg(msg::kMultiIdle), dlg->Label1()->text().toStdString());
+    EXPECT_EQ(0, prog.stations.CurSTNO);
+    EXPECT_EQ(0, givenBack);
+}
+
+TEST_F(MultiDwnSimTest, AnAbsentStationGetsARedLampAndTheRunGoesOn) {
+    prog.stations[3].UpLoaded = true;
+    Pb(4).Value = 4321;
+    auto dlg = OpenAndTick({3, 4});
+    prompts.Expect(Msg(msg::kMultiConfirm), Answer::Yes);
+    prompts.Expect(Msg(msg::kMultiEnded), Answer::Ok);
+    dlg->Command1()->click();
+    EXPECT_TRUE(prompts.AllConsumed()) << "no message of the engine";
+    EXPECT_EQ(lamp::kNg, dlg->Lamp(3));
+    EXPECT_FALSE(prog.stations[3].UpLoaded);
+    EXPECT_EQ(lamp::kOk, dlg->Lamp(4));
+    EXPECT_EQ(Word(4321), Stored(5));
+}
+
+TEST_F(MultiDwnSimTest, OneStationMovesTheBarByTen) {
+    auto dlg = OpenAndTick({0});
+    int highest = 0;
+    duringRun = [&] { highest = std::max(highest, dlg->ProgressBar1()->value()); };
+    prompts.Expect(Msg(msg::kMultiConfirm), Answer::Yes);
+    prompts.Expect(Msg(msg::kMultiEnded), Answer::Ok);
+    dlg->Command1()->click();
+    duringRun = nullptr;
+    EXPECT_EQ("10", dlg->Timer2Tag());
+    EXPECT_GT(highest, 0);
+    EXPECT_EQ(0, highest % 10);
+    EXPECT_EQ(0, dlg->ProgressBar1()->value());
+}
+
+TEST_F(MultiDwnSimTest, EveryWayOutDuringARunStopsItAfterTheQuestion) {
+    for (const auto& way : kWaysOut) {
+        SCOPED_TRACE(way.name);
+        auto dlg = OpenAndTick({0, 1, 4});
+        Activate(*dlg);
+        // Pressed while the first station's exchange runs.
+        bool pressed = false;
+        QTimer watcher;
+        QObject::connect(&watcher, &QTimer::timeout, [&] {
+            if (pressed || !prog.xfer.TimerBusy) return;
+            pressed = true;
+            way.leave(*dlg);
+        });
+        watcher.start(5);
+        prompts.Expect(Msg(msg::kMultiConfirm), Answer::Yes);
+        prompts.Expect(Msg(msg::kBreakQuestion), Answer::Ok);
+        dlg->Command1()->click();
+        watcher.stop();
+
+        EXPECT_TRUE(pressed);
+        EXPECT_TRUE(prompts.AllConsumed()) << "no message 30";
+        for (int station : {1, 2, 5}) EXPECT_NE(std::string::npos, Stats(station).find(" fix=0 ")) << station;
+        EXPECT_EQ(lamp::kNone, dlg->Lamp(0));
+        EXPECT_TRUE(dlg->isVisible());
+        EXPECT_FALSE(dlg->DwnFlag());
+        EXPECT_TRUE(dlg->Command1()->isEnabled());
+        EXPECT_EQ(0, givenBack);
+        EXPECT_FALSE(mainWindow.isEnabled());
+
+        dlg->close();
+        EXPECT_EQ(1, givenBack);
+        givenBack = 0;
+        mainWindow.setEnabled(false);
+    }
+}
+
+}  // namespace
+}  // namespace vq
