@@ -91,6 +91,8 @@ StartDialog::StartDialog(Kind kind, Program& prog, Prompter& prompter, QWidget* 
     layout->addSpacing(8);
     layout->addWidget(Label1_);
     layout->addLayout(buttons);
+    // Laid out to its contents; nothing to gain from a larger or maximised window.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     Form_Load();
 }

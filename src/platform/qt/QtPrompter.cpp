@@ -1,7 +1,9 @@
 #include "platform/qt/QtPrompter.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 namespace vq {
 
@@ -16,8 +18,18 @@ Answer QtPrompter::Ask(const Prompt& prompt) {
     QMessageBox box(QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
     box.setText(DisplayText(prompt.text));
-    box.setWindowTitle(prompt.title ? QString::fromStdString(*prompt.title) : QApplication::applicationName());
+    box.setWindowTitle(prompt.title ? QString::fromStdString(*prompt.title)
+                                    : QApplication::applicationName());
     box.setIcon(prompt.icon == Icon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon);
+    // Without an icon the text would start at the very edge; a short text still gets a box that
+    // does not look cramped.
+    if (QLayout* layout = box.layout()) {
+        layout->setContentsMargins(24, 20, 24, 16);
+        if (auto* grid = qobject_cast<QGridLayout*>(layout)) {
+            grid->addItem(new QSpacerItem(260, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(),
+                          0, 1, grid->columnCount());
+        }
+    }
     switch (prompt.buttons) {
         case Buttons::Ok:
             box.setStandardButtons(QMessageBox::Ok);
@@ -31,10 +43,14 @@ Answer QtPrompter::Ask(const Prompt& prompt) {
             break;
     }
     switch (box.exec()) {
-        case QMessageBox::Cancel: return Answer::Cancel;
-        case QMessageBox::Yes: return Answer::Yes;
-        case QMessageBox::No: return Answer::No;
-        default: return Answer::Ok;
+        case QMessageBox::Cancel:
+            return Answer::Cancel;
+        case QMessageBox::Yes:
+            return Answer::Yes;
+        case QMessageBox::No:
+            return Answer::No;
+        default:
+            return Answer::Ok;
     }
 }
 
