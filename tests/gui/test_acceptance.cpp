@@ -1,0 +1,326 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <functional>
+
+#include "ScriptedFileDialogs.h"
+#include "ScriptedPrompter.h"
+#include "SimProcess.h"
+#include "app/ui/AppHost.h"
+#include "app/ui/ConditionsDialog.h"
+#include "app/ui/MainWindow.h"
+#include "app/ui/StartDialog.h"
+#include "app/ui/StationDialog.h"
+#include "comm/DownloadImage.h"
+#include "loader/ui/MultiDwnDialog.h"
+#include "params/Lookups.h"
+#include "params/ValueCoding.h"
+#include "params/ui/ParamForm.h"
+#include "params/ui/ReportWindow.h"
+#include "platform/qt/QtClock.h"
+#include "platform/qt/QtPrinter.h"
+#include "platform/qt/QtSerialPort.h"
+
+namespace vq {
+namespace {
+
+using test::ScriptedFileDialogs;
+using test::ScriptedPrompter;
+using test::SimProcess;
+using Kind = ScriptedFileDialogs::Kind;
+
+// A technician's whole day with the program, through its windows, against the simulator on one
+// pty: the same start-up as ./run, the real messages, windows and bytes on the line.
+class Acceptance : public ::testing::Test {
+protected:
+    void Start(bool modbus, const QStringList& simArgs) {
+        ASSERT_TRUE(sim.Start(
+            QStringList{QStringLiteral("--definition"), QStringLiteral(VQ_SOURCE_DIR "/data/VQMM512.dat")} +
+            simArgs));
+        qputenv("VQ_COM1", sim.Device().toLocal8Bit());
+        options.programFolder = dir.path();
+        options.currentFolder = QStringLiteral(VQ_BINARY_DIR);  // where ./run starts the program
+        options.lockPath = dir.filePath(QStringLiteral("lock"));
+        host = std::make_unique<AppHost>(prog, prompts, clock, port, options);
+        QTimer clicker;
+        clicker.setInterval(20);
+        QObject::connect(&clicker, &QTimer::timeout, [&] {
+            if (host->TypeDialog() && host->TypeDialog()->isVisible())
+                host->TypeDialog()->Command1(0)->click();
+            if (host->ProtocolDialog() && host->ProtocolDialog()->isVisible()) {
+                host->ProtocolDialog()->Command1(modbus ? 0 : 1)->click();
+            }
+        });
+        clicker.start();
+        ASSERT_EQ(StartOutcome::Running, Main(prog, *host, prompts, clock));
+        main = host->MainForm();
+        main->SetFileDialogs(dialogs);
+        Activate();
+        host->Conditions()->Command1()->click();
+        ASSERT_EQ(ChildKind::ParameterForm, main->ActiveChildKind());
+        form = main->ParaForm();
+    }
+
+    void TearDown() override {
+        if (main) main->Unload();
+        qunsetenv("VQ_COM1");
+    }
+
+    // The progress window and the message boxes take the activation; a technician's click gives it
+    // back to the main window.
+    void Activate() {
+        main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+    }
+    void Click(const char* key) { main->Button(QString::fromLatin1(key))->click(); }
+    // Runs `act` while the next modal window is open (a dialog's exec()).
+    static void WhenModal(std::function<void(QWidget*)> act) {
+        auto* timer = new QTimer;
+        timer->setInterval(50);
+        QObject::connect(timer, &QTimer::timeout, [timer, act] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                timer->stop();
+                timer->deleteLater();
+                act(modal);
+            }
+        });
+        timer->start();
+    }
+
+    CtlRef Ref(Ctl array, const char* code) { return {array, *form->FirstTagged(array, code)}; }
+    QLineEdit* Box(const char* code) { return qobject_cast<QLineEdit*>(form->Widget(Ref(Ctl::Text1, code))); }
+    ParaRec& P(const char* code) { return *ParaByCode(prog.Cur(), code); }
+    // Types into a box and leaves it, as the user does.
+    void Type(QLineEdit* box, const QString& text) {
+        form->SSTab1()->setCurrentIndex(form->Layout().TabOf(*form->RefOf(box)));
+        box->setFocus(Qt::MouseFocusReason);
+        box->selectAll();
+        QTest::keyClicks(box, text);
+        form->Widget(Ref(Ctl::Text1, "PASS"))->setFocus(Qt::MouseFocusReason);
+    }
+
+    std::int32_t Held(const ParaRec& p, int station) {
+        const int width = TypeWidth(p.Type);
+        const std::vector<std::uint8_t> b = sim.Dump(p.Adr, p.Adr + width, true, station);
+        if (static_cast<int>(b.size()) != width) return INT32_MIN;
+        if (width == 1) return b[0];
+        const int w = b[0] * 256 + b[1];
+        return p.Type == 8 || w < 32768 ? w : w - 65536;
+    }
+
+    // The controller's stored copy against the form, code by code: every visible editor of a
+    // parameter in the region shows the value the controller keeps.
+    void ExpectStoredEqualsForm(int station) {
+        StationRec& st = prog.Cur();
+        int compared = 0;
+        for (Ctl a : {Ctl::Text1, Ctl::Combo1, Ctl::Time_h, Ctl::OnButton}) {
+            for (int i = 0; i < form->Count(a); ++i) {
+                if (!form->Visible({a, i})) continue;
+                const int k = ParaIndexByCode(st, form->Tag({a, i}));
+                if (IsAbsent(st, k) || ImageOffset(st, st.Para[k]) < 0) continue;
+                const ParaRec& p = st.Para[k];
+                if (prog.settings.ModbusMode && (p.Code == "STNO" || p.Code == ":COM" || p.Code == "PCOL" ||
+                                                 p.Code == ":SCC" || p.Code == "COM1")) {
+                    continue;  // never written with MODBUS
+                }
+                ++compared;
+                const std::int32_t held = Held(p, station);
+                switch (a) {
+                    case Ctl::Text1: {
+                        StationRec copy = st;
+                        copy.Para[k].Value = held;
+                        EXPECT_EQ(ParaValueText(copy, k), form->Text({a, i})) << p.Code.Str();
+                        break;
+                    }
+                    case Ctl::Combo1:
+                        EXPECT_EQ(held, form->ListIndex(i)) << p.Code.Str();
+                        break;
+                    case Ctl::Time_h:
+                        EXPECT_EQ(std::to_string(held / 60), form->Text({a, i})) << p.Code.Str();
+                        EXPECT_EQ(std::to_string(held % 60), form->Text({Ctl::Time_m, i})) << p.Code.Str();
+                        break;
+                    default:
+                        EXPECT_EQ(held != 0, form->Value({a, i})) << p.Code.Str();
+                        break;
+                }
+            }
+        }
+        EXPECT_GT(compared, 250);
+    }
+
+    QTemporaryDir dir;
+    SimProcess sim;
+    AppHostOptions options;
+    Program prog;
+    ScriptedPrompter prompts;
+    ScriptedFileDialogs dialogs;
+    QtClock clock;
+    QtSerialPort port;
+    std::unique_ptr<AppHost> host;
+    MainWindow* main = nullptr;
+    ParamForm* form = nullptr;
+};
+
+TEST_F(Acceptance, ModbusDayWithThreeStations) {
+    Start(true, {QStringLiteral("--stations"), QStringLiteral("1,2,5"), QStringLiteral("--fix-polls"),
+                 QStringLiteral("0")});
+    // Upload.
+    prompts.Expect(prog.Msg(22), Answer::Ok);
+    Click("btnUpL");
+    ASSERT_TRUE(prog.Cur().UpLoaded);
+    EXPECT_EQ(QStringLiteral("VQM512E1-A2B3C-D4E5F6G7"),
+              form->Widget({Ctl::PILC, 0})->property("text").toString());
+    Activate();
+
+    // Edit a text box, a list, a time pair, an option pair and a mask word.
+    Type(Box(":::P"), QStringLiteral("12.3"));
+    form->SSTab1()->setCurrentIndex(2);
+    auto* rev = qobject_cast<QComboBox*>(form->Widget(Ref(Ctl::Combo1, ":REV")));
+    rev->setFocus(Qt::MouseFocusReason);
+    rev->setCurrentIndex(2);
+    Box(":::I")->setFocus(Qt::MouseFocusReason);
+    const CtlRef tm1r = Ref(Ctl::Time_h, "TM1R");
+    Type(qobject_cast<QLineEdit*>(form->Widget(tm1r)), QStringLiteral("1"));
+    Type(qobject_cast<QLineEdit*>(form->Widget({Ctl::Time_m, tm1r.index})), QStringLiteral("30"));
+    form->SSTab1()->setCurrentIndex(1);
+    QTest::mouseClick(form->Widget(Ref(Ctl::OnButton, "STBY")), Qt::LeftButton);
+    form->SSTab1()->setCurrentIndex(2);
+    QTest::mouseClick(form->Widget(Ref(Ctl::block1_para, ":::D")), Qt::LeftButton);
+    EXPECT_EQ(123, P(":::P").Value);
+    EXPECT_EQ(2, P(":REV").Value);
+    EXPECT_EQ(90, P("TM1R").Value);
+    EXPECT_EQ(1, P("STBY").Value);
+    Type(Box(":::I"), QStringLiteral("100"));
+    const std::string maskWord = form->Text(Ref(Ctl::Text1, "DP03"));
+    EXPECT_NE("0000", maskWord);
+
+    // Save a parameter file, change the values, load it back.
+    const std::string file = dir.filePath(QStringLiteral("plant-a.vqm")).toStdString();
+    dialogs.Expect(Kind::Save, file);
+    Click("btnSave");
+    // The file as it comes back, say from another plant: one value above its limit.
+    QFile saved(QString::fromStdString(file));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    QByteArray content = saved.readAll();
+    saved.close();
+    ASSERT_TRUE(content.contains("\":::D\",\"6.0\""));
+    content.replace("\":::D\",\"6.0\"", "\":::D\",\"1000\"");
+    ASSERT_TRUE(saved.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    saved.write(content);
+    saved.close();
+    Type(Box(":::P"), QStringLiteral("20"));
+    Type(Box("DP03"), QStringLiteral("0"));
+    EXPECT_EQ(200, P(":::P").Value);
+    dialogs.Expect(Kind::Open, file);
+    Click("btnLoad");
+    EXPECT_EQ(QStringLiteral("12.3"), Box(":::P")->text());
+    EXPECT_EQ(123, P(":::P").Value);
+    EXPECT_EQ(maskWord, form->Text(Ref(Ctl::Text1, "DP03")));
+    EXPECT_EQ(QStringLiteral("1000"), Box(":::D")->text());
+
+    // Download with that value above its limit: Yes writes its limit; the FIX follows.
+    prompts.Expect(prog.Msg(45), Answer::Ok);
+    prompts.Expect(std::nullopt, Answer::Yes);
+    Click("btnDwnL");
+    ASSERT_TRUE(prompts.AllConsumed()) << prompts.shown.back().text;
+    EXPECT_TRUE(prog.xfer.XferOK);
+    EXPECT_EQ(QStringLiteral("999.9"), Box(":::D")->text());
+    ExpectStoredEqualsForm(1);
+    Activate();
+
+    // Report: saved as text and printed to a PDF file.
+    Click("btnReport");
+    ASSERT_EQ(ChildKind::Report, main->ActiveChildKind());
+    EXPECT_NE(std::string::npos, main->Report()->Text().find("12.3"));
+    const QString txt = dir.filePath(QStringLiteral("plant-a"));
+    dialogs.Expect(Kind::Save, txt.toStdString());
+    Click("btnSave");
+    EXPECT_TRUE(QFile::exists(txt + QStringLiteral(".txt")));
+    const QString pdf = dir.filePath(QStringLiteral("plant-a.pdf"));
+    QtPrinter printer(pdf);
+    main->SetPrinter(printer);
+    WhenModal([](QWidget* printDialog) { static_cast<QDialog*>(printDialog)->accept(); });
+    Click("btnPrint");
+    QFile printed(pdf);
+    ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(printed.read(5).startsWith("%PDF"));
+    Activate();
+
+    // Station 2: chosen, uploaded.
+    Click("btnSTNO");
+    ASSERT_EQ(ChildKind::Station, main->ActiveChildKind());
+    main->StationDlg()->Combo1()->setEditText(QStringLiteral("2"));
+    main->StationDlg()->Command1()->click();
+    ASSERT_EQ(ChildKind::ParameterForm, main->ActiveChildKind());
+    EXPECT_EQ(QStringLiteral("Parameter setting(Station No.= 2)"), form->windowTitle());
+    prompts.Expect(prog.Msg(22), Answer::Ok);
+    Click("btnUpL");
+    ASSERT_TRUE(prog.Cur().UpLoaded);
+    EXPECT_EQ(QStringLiteral("3.0"), Box(":::P")->text()) << "station 2 keeps the simulator's own values";
+    Activate();
+    Type(Box(":::P"), QStringLiteral("44.4"));
+
+    // Window > Multi: the parameters marked on station 2 to stations 1, 2 and 5.
+    prompts.Expect(prog.Msg(27), Answer::Yes);
+    prompts.Expect(prog.Msg(30), Answer::Ok);
+    bool ran = false;
+    WhenModal([&](QWidget* w) {
+        auto* multi = dynamic_cast<MultiDwnDialog*>(w);
+        ASSERT_NE(nullptr, multi);
+        for (int slot : {0, 1, 4}) multi->Check1(slot)->click();
+        multi->Command1()->click();  // Down Load: runs to its end inside this click
+        ran = true;
+        multi->Command3()->click();  // Cancel closes it
+    });
+    main->winMulti->trigger();
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(prompts.AllConsumed()) << prompts.shown.back().text;
+    EXPECT_TRUE(main->isEnabled());
+    EXPECT_EQ(1, prog.stations.CurSTNO);
+    for (int station : {1, 2, 5}) {
+        EXPECT_EQ(prog.stations[station - 1].Para[ParaIndexByCode(prog.Cur(), ":::P")].Value,
+                  Held(P(":::P"), station))
+            << station;
+    }
+    EXPECT_EQ(444, Held(P(":::P"), 2));
+
+    // End.
+    bool ended = false;
+    QObject::connect(main, &MainWindow::Unloaded, [&] { ended = true; });
+    main->mnuFileExit->trigger();
+    EXPECT_TRUE(ended);
+    main = nullptr;
+}
+
+// The own protocol reads and writes word by word: upload, edit, download, FIX.
+TEST_F(Acceptance, OwnProtocolUploadEditDownloadFix) {
+    Start(false, {QStringLiteral("--fix-polls"), QStringLiteral("0")});
+    prompts.Expect(prog.Msg(21), Answer::Ok);
+    Click("btnUpL");
+    ASSERT_TRUE(prog.Cur().UpLoaded);
+    Activate();
+    Type(Box(":::P"), QStringLiteral("12.3"));
+    Type(Box("STNO"), QStringLiteral("7"));
+    prompts.Expect(prog.Msg(45), Answer::Ok);
+    Click("btnDwnL");
+    ASSERT_TRUE(prompts.AllConsumed()) << prompts.shown.back().text;
+    EXPECT_TRUE(prog.xfer.XferOK);
+    ExpectStoredEqualsForm(1);
+    EXPECT_EQ(123, Held(P(":::P"), 1));
+    EXPECT_EQ(7, Held(P("STNO"), 1)) << "the own protocol writes the station number";
+}
+
+}  // namespace
+}  // namespace vq
