@@ -25,6 +25,22 @@ void Release(MainWindowHandle& mainWindow, ParaFormControls& form) {
 
 }  // namespace
 
+bool CollectMarks(Program& prog, Prompter& prompter, ParaFormControls& form) {
+    StationRec& st = prog.Cur();
+    const int last = st.ParaMax < kParaCount ? st.ParaMax : kParaCount - 1;
+    for (int k = 0; k <= last; ++k) st.Para[static_cast<std::size_t>(k)].WrtFlag = false;
+    RangeErrors& errors = prog.rangeErrors;
+    errors.RngErrFlag = false;
+    errors.RngErrText = prog.Msg(msg::kRangeReportHead) + "\r\n";
+    FormToRec(prog, form, false);
+    ExcludeComParas(prog);
+    if (!errors.RngErrFlag) return true;
+    const std::string report = errors.RngErrText + "\r\n" + prog.Msg(msg::kRangeReportGoOn);
+    if (ShowText(prompter, prog, report, Buttons::YesNo) == Answer::Yes) return true;
+    ShowMsg(prompter, prog, msg::kStopped);
+    return false;
+}
+
 void DwnLMain(Program& prog, Prompter& prompter, Clock& clock, MainWindowHandle& mainWindow,
               ProgressView& progress, ParaFormControls& form) {
     if (ShowMsg(prompter, prog, msg::kDownloadConfirm, Buttons::OkCancel) != Answer::Ok) {
@@ -34,25 +50,13 @@ void DwnLMain(Program& prog, Prompter& prompter, Clock& clock, MainWindowHandle&
     ReloadDef(prog, prompter, mainWindow);
     mainWindow.SetMainEnabled(false);
     mainWindow.SetBusyCursor(true);
-    StationRec& st = prog.Cur();
-    const int last = st.ParaMax < kParaCount ? st.ParaMax : kParaCount - 1;
-    for (int k = 0; k <= last; ++k) st.Para[static_cast<std::size_t>(k)].WrtFlag = false;
-    RangeErrors& errors = prog.rangeErrors;
-    errors.RngErrFlag = false;
-    errors.RngErrText = prog.Msg(msg::kRangeReportHead) + "\r\n";
-    FormToRec(prog, form, false);
-    ExcludeComParas(prog);
-
-    if (errors.RngErrFlag) {
-        const std::string report = errors.RngErrText + "\r\n" + prog.Msg(msg::kRangeReportGoOn);
-        if (ShowText(prompter, prog, report, Buttons::YesNo) != Answer::Yes) {
-            ShowMsg(prompter, prog, msg::kStopped);
-            Release(mainWindow, form);
-            return;
-        }
+    if (!CollectMarks(prog, prompter, form)) {
+        Release(mainWindow, form);
+        return;
     }
+    StationRec& st = prog.Cur();
     // The listed text boxes again, last first, each at its limit without a question.
-    const RngErrRec& row = errors.RngErrList[static_cast<std::size_t>(prog.stations.CurSTNO)];
+    const RngErrRec& row = prog.rangeErrors.RngErrList[static_cast<std::size_t>(prog.stations.CurSTNO)];
     for (int j = row.Cnt - 1; j >= 0; --j) {
         const int box = row.Idx[static_cast<std::size_t>(j)];
         Text1Commit(prog, prompter, form, box);

@@ -18,6 +18,11 @@ namespace vq {
 void DwnLMain(Program& prog, Prompter& prompter, Clock& clock, MainWindowHandle& mainWindow,
               ProgressView& progress, ParaFormControls& form);
 
+// The current station's form into its record with the write marks a download gives it (every
+// visible value within its limits; with MODBUS never the communication parameters). Values outside
+// their limits are reported with message 9; false when the user answers No (message 42 shown).
+bool CollectMarks(Program& prog, Prompter& prompter, ParaFormControls& form);
+
 // The controller stores what was written: the FIX through the tick, which reports its own outcome.
 void FixMain(Program& prog, Clock& clock, MainWindowHandle& mainWindow, ProgressView& progress,
              ParaFormControls& form);

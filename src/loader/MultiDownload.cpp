@@ -8,32 +8,13 @@
 #include "comm/Waits.h"
 #include "core/Messages.h"
 #include "loader/DefLoader.h"
+#include "loader/Download.h"
 #include "params/FormDisplay.h"
 #include "params/FormToRec.h"
 #include "params/ParaMask.h"
 
 namespace vq {
 namespace {
-
-constexpr const char* kCrLf = "\r\n";
-
-// The current station's form into its record with the write marks a download would give it. False
-// when the user refused to go on past the range report (message 42 has been shown).
-bool CollectMarks(Program& prog, Prompter& prompter, ParaFormControls& form) {
-    StationRec& st = prog.Cur();
-    for (int k = 0; k <= st.ParaMax; ++k) st.Para[static_cast<std::size_t>(k)].WrtFlag = false;
-    RangeErrors& re = prog.rangeErrors;
-    re.RngErrFlag = false;
-    re.RngErrText = prog.Msg(msg::kRangeReportHead) + kCrLf;
-    FormToRec(prog, form, false);
-    ExcludeComParas(prog);
-    if (!re.RngErrFlag) return true;
-    if (ShowText(prompter, prog, re.RngErrText + kCrLf + prog.Msg(msg::kRangeReportGoOn), Buttons::YesNo) ==
-        Answer::Yes)
-        return true;
-    ShowMsg(prompter, prog, msg::kStopped);
-    return false;
-}
 
 // Every station is written from its own record; only what to write comes from the current one.
 void CopyMarks(StationTable& stn) {
