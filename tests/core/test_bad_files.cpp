@@ -44,12 +44,6 @@ std::string ReadBytes(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Both ways out of a reader were taken many times in a round, or the round proves little.
-void ExpectRefusedAndAccepted(int refused, int copies) {
-    EXPECT_GT(refused, copies / 10) << "copies refused";
-    EXPECT_LT(refused, copies * 9 / 10) << "copies refused";
-}
-
 // Well-formed UTF-8 by the table of well-formed byte sequences: the lead byte fixes how many bytes
 // follow and the range of the first of them.
 bool IsUtf8(std::string_view s) {
@@ -130,7 +124,7 @@ TEST(BadDefinitionFile, ParsedWholeAndSoundOrRefusedWithAReason) {
         EXPECT_GE(r.failure.line, 1);
         EXPECT_TRUE(r.def.entries.empty());
     });
-    ExpectRefusedAndAccepted(refused, kCopies);
+    test::ExpectBothOutcomes(refused, kCopies);
 }
 
 // What a station table holds after an accepted definition must be usable by everything that works on
@@ -280,7 +274,7 @@ TEST_F(BadParaFile, RefusedWithMessage19AndNothingAppliedOrTakenWhole) {
         FormToRec(prog, form, true);
         EXPECT_EQ(loaded, Now());
     });
-    ExpectRefusedAndAccepted(refused, kCopies);
+    test::ExpectBothOutcomes(refused, kCopies);
 }
 
 }  // namespace

@@ -24,10 +24,11 @@
 #include "core/Program.h"
 #include "loader/DefinitionFile.h"
 
-// Rounds of uploads and model reads in which the controller's replies come damaged, late, byte by
-// byte or not at all. Whatever comes, an engine ends within a bounded number of waits and either
-// succeeds with the controller's bytes or tells message 2; a failed upload leaves in the image the
-// words read up to the failure and zeros after them. A damage that no check of a protocol can see
+// Rounds of uploads, downloads and model reads in which the controller's replies come damaged, late,
+// byte by byte or not at all. Whatever comes, an engine ends within a bounded number of waits and
+// either succeeds with the right bytes or tells message 2; a failed upload leaves in the image the
+// words read up to the failure and zeros after them, a failed download never writes a byte the
+// controller was not to get. A damage that no check of a protocol can see
 // (other data under a right check byte or CRC) is not drawn: no receiver could tell it.
 // Fixed seeds make every round the same on every run.
 
@@ -40,6 +41,7 @@ using Reply = FakeSerialPort::Reply;
 
 constexpr int kModbusUploads = 3000;
 constexpr int kOwnUploads = 3000;
+constexpr int kDownloads = 3000;
 constexpr int kModelReads = 3000;
 
 // How often a request meets harm in one round: from now and then to every time.
@@ -97,6 +99,54 @@ void ExpectImage(const MemoryImage& image, const Memory& mem, int start, int cel
                           << " (" << cells << " cells read)";
             return;
         }
+    }
+}
+
+// The controller after a download of `want` into its region from `start`: from the first unit on,
+// units hold what was to be written, and every unit after them what the controller `held`; all units
+// were written when `all`. Nothing outside the region changes.
+void ExpectWritten(const Memory& mem, const Memory& held, const std::vector<std::uint8_t>& want, int start,
+                   int unitBytes, bool all) {
+    const auto length = static_cast<std::ptrdiff_t>(want.size());
+    const auto region = mem.begin() + start;
+    EXPECT_TRUE(std::equal(mem.begin(), region, held.begin())) << "before the region";
+    EXPECT_TRUE(std::equal(region + length, mem.end(), held.begin() + start + length)) << "after the region";
+    std::ptrdiff_t written = 0;
+    for (std::ptrdiff_t u = 0; u < length; u += unitBytes) {
+        const std::ptrdiff_t n = std::min<std::ptrdiff_t>(unitBytes, length - u);
+        const bool asWanted = std::equal(want.begin() + u, want.begin() + u + n, region + u);
+        if (written == u && asWanted) {
+            written = u + n;
+        } else if (!std::equal(region + u, region + u + n, held.begin() + start + u)) {
+            ADD_FAILURE() << "the unit at " << u << " of the region holds neither what was to be written nor "
+                          << "what the controller held (" << written << " bytes written)";
+            return;
+        }
+    }
+    if (all) {
+        EXPECT_EQ(length, written) << "bytes written";
+    }
+}
+
+// The image after a download of `want`: from its first cell on, cells without a mark that hold what
+// was written or what they held (the own protocol leaves the bytes), and every cell after them as it
+// was `packed`; all cells of the region passed when `all`.
+void ExpectPassed(const MemoryImage& image, const MemoryImage& packed, const std::vector<std::uint8_t>& want,
+                  bool all) {
+    const int length = static_cast<int>(want.size());
+    int passed = 0;
+    for (int j = 0; j < kImageSize; ++j) {
+        const EpDatRec& c = image.EpDat[j];
+        const bool kept = c.Dat == packed.EpDat[j].Dat;
+        if (passed == j && j < length && !c.Chg && (kept || c.Dat == want[static_cast<std::size_t>(j)])) {
+            ++passed;
+        } else if (!kept || c.Chg != packed.EpDat[j].Chg) {
+            ADD_FAILURE() << "cell " << j << " is changed, though the download came to cell " << passed;
+            return;
+        }
+    }
+    if (all) {
+        EXPECT_EQ(length, passed) << "cells passed";
     }
 }
 
@@ -162,8 +212,48 @@ protected:
             failed += ok ? 0 : 1;
             ExpectImage(prog.image, mem, start, ok ? length : (requests.Distinct() - 1) * unitBytes);
         }
-        EXPECT_GT(failed, rounds / 10);
-        EXPECT_LT(failed, rounds * 9 / 10);
+        test::ExpectBothOutcomes(failed, rounds);
+    }
+
+    // Downloads of an image in which one cell in eight is marked with a new byte; a unit is what one
+    // request writes. Each ends with the controller holding the marked bytes and its own elsewhere,
+    // or with message 2, the units from the first on written as they were to be and every unit after
+    // them as the controller held it. The image's cells up to where the download came have lost
+    // their marks; the others are as they were.
+    template <class Download>
+    void DownloadRounds(std::uint32_t seed, int rounds, int thin, int unitBytes, Memory& mem,
+                        Download download) {
+        const int start = prog.Cur().StartAdr, length = prog.Cur().EndAdr - start;
+        const Memory held = mem;
+        Mutator m(seed);
+        int failed = 0;
+        for (int round = 0; round < rounds && !HasFailure(); ++round) {
+            SCOPED_TRACE("round " + std::to_string(round));
+            mem = held;
+            std::vector<std::uint8_t> want(held.begin() + start, held.begin() + start + length);
+            prog.image.EpDat.fill({0xEE, true});
+            for (int j = 0; j < length; ++j) {
+                // An unmarked cell holds a byte of its own, as after loading a parameter file.
+                const bool marked = m.OneIn(8);
+                const auto b = static_cast<std::uint8_t>(m.Below(256));
+                if (marked) want[static_cast<std::size_t>(j)] = b;
+                prog.image.EpDat[j] = {b, marked};
+            }
+            const MemoryImage packed = prog.image;
+            int result = -1;
+            if (!Round(m, thin * kOneIn[static_cast<std::size_t>(m.Below(4))], [&] { result = download(); }))
+                break;
+
+            EXPECT_EQ(result == 0, prog.xfer.XferOK);
+            EXPECT_EQ(result != 0, prompts.AllConsumed()) << "message 2, for a failure only";
+            if (result != 0) {
+                EXPECT_EQ(1, result);
+                ++failed;
+            }
+            ExpectWritten(mem, held, want, start, unitBytes, result == 0);
+            ExpectPassed(prog.image, packed, want, result == 0);
+        }
+        test::ExpectBothOutcomes(failed, rounds);
     }
 
     // Model reads: the controller's "M512", or message 2 and the answer `failure`.
@@ -279,6 +369,12 @@ TEST_F(BadModbusReplies, UploadGetsTheControllersBytesOrTellsMessage2) {
     UploadRounds(11, kModbusUploads, 1, blockBytes, ctl.mem, [this] { return engine.ModUpL(); });
 }
 
+TEST_F(BadModbusReplies, DownloadWritesWhatWasPackedOrTellsMessage2) {
+    waitBudget =
+        (kImageSize / (2 * kMaxBlockWords) + 1 + kImageSize / kMaxBlockWriteBytes + 1) * 3 * kAttemptWaits;
+    DownloadRounds(15, kDownloads, 1, kMaxBlockWriteBytes, ctl.mem, [this] { return engine.ModDwnL(true); });
+}
+
 TEST_F(BadModbusReplies, ModelReadGetsTheCodeOrTellsMessage2) {
     waitBudget = 3 * kAttemptWaits;
     ModelReadRounds(12, "", [this] { return engine.ModReadModel(); });
@@ -363,6 +459,12 @@ TEST_F(BadOwnReplies, UploadGetsTheControllersWordsOrTellsMessage2) {
     waitBudget = kImageSize / 2 * 3 * kAttemptWaits;
     // An upload is a few hundred requests here: most of them come through whole.
     UploadRounds(13, kOwnUploads, 4, 2, ctl.mem, [this] { return engine.AdjUpL(); });
+}
+
+TEST_F(BadOwnReplies, DownloadWritesWhatWasPackedOrTellsMessage2) {
+    // A word of which one byte only is marked is read before it is written.
+    waitBudget = kImageSize / 2 * 2 * 3 * kAttemptWaits;
+    DownloadRounds(16, kDownloads, 4, 2, ctl.mem, [this] { return engine.AdjDwnL(true); });
 }
 
 TEST_F(BadOwnReplies, ModelReadGetsTheCodeOrTellsMessage2) {

@@ -208,4 +208,10 @@ void ForEachDamagedCopy(const Seq& good, std::uint32_t seed, int copies, Check c
     }
 }
 
+// Both ways out of a reader were taken many times in a round, or the round proves little.
+inline void ExpectBothOutcomes(int refused, int rounds) {
+    EXPECT_GT(refused, rounds / 10) << "refused or failed";
+    EXPECT_LT(refused, rounds * 9 / 10) << "refused or failed";
+}
+
 }  // namespace vq::test
