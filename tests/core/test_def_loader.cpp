@@ -5,8 +5,9 @@
 #include <string>
 
 #include "FakeClock.h"
+#include "FakeMainWindow.h"
+#include "SameTable.h"
 #include "ScriptedPrompter.h"
-#include "core/MainWindowHandle.h"
 #include "core/Messages.h"
 #include "core/Program.h"
 #include "loader/DefLoader.h"
@@ -19,13 +20,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kNotFoundText = " was not found.";
 constexpr const char* kBadText = " is damaged.";
-
-class FakeMainWindow final : public MainWindowHandle {
-public:
-    void SetMainEnabled(bool enabled) override { this->enabled = enabled; }
-    void SetBusyCursor(bool) override {}
-    bool enabled = true;
-};
 
 void PrepareProgram(Program& prog, const fs::path& dir) {
     prog.settings.MsgTitle = "VQ Loader";
@@ -53,38 +47,6 @@ std::string Entry(const char* code, const char* name, int adr, int def) {
 // Three entries in the region 100..110.
 const std::string kGoodDef = "2,\"x\",100,110,0,0" + Entry("AAAA", "FIRST", 100, 10) +
                              Entry(":SV", "SECOND", 101, 20) + Entry("C", "THIRD", 102, 30);
-
-void ExpectSameEntry(const ParaRec& a, const ParaRec& b, int j, int k) {
-    SCOPED_TRACE("record " + std::to_string(j) + " entry " + std::to_string(k));
-    EXPECT_EQ(a.Code, b.Code);
-    EXPECT_EQ(a.Name, b.Name);
-    EXPECT_EQ(a.Type, b.Type);
-    EXPECT_EQ(a.SubType, b.SubType);
-    EXPECT_EQ(a.LimMark, b.LimMark);
-    EXPECT_EQ(a.WordIdx, b.WordIdx);
-    EXPECT_EQ(a.BitNo, b.BitNo);
-    EXPECT_EQ(a.MinValue, b.MinValue);
-    EXPECT_EQ(a.MaxValue, b.MaxValue);
-    EXPECT_EQ(a.Adr, b.Adr);
-    EXPECT_EQ(a.Rsv20, b.Rsv20);
-    EXPECT_EQ(a.DefValue, b.DefValue);
-    EXPECT_EQ(a.Value, b.Value);
-    EXPECT_EQ(a.OrgValue, b.OrgValue);
-    EXPECT_EQ(a.WrtFlag, b.WrtFlag);
-}
-
-void ExpectSameTable(const StationTable& a, const StationTable& b) {
-    for (int j = 0; j < kStationCount; ++j) {
-        ASSERT_EQ(a[j].ParaMax, b[j].ParaMax) << j;
-        ASSERT_EQ(a[j].StartAdr, b[j].StartAdr) << j;
-        ASSERT_EQ(a[j].EndAdr, b[j].EndAdr) << j;
-        for (int k = 0; k < kParaCount; ++k) {
-            // Stop at the first difference rather than flood the log.
-            if (::testing::Test::HasFailure()) return;
-            ExpectSameEntry(a[j].Para[k], b[j].Para[k], j, k);
-        }
-    }
-}
 
 TEST(LoadDefAll, FillsEveryRecordWithDefaults) {
     const fs::path dir = TestDir("all");
@@ -188,7 +150,7 @@ TEST_P(BadDefinitionFile, MessageAndTableUnchanged) {
         ASSERT_EQ(1u, prompts.shown.size());
         EXPECT_EQ("VQ Loader", prompts.shown[0].title);
         EXPECT_EQ(Buttons::Ok, prompts.shown[0].buttons);
-        ExpectSameTable(prog.stations, reference.stations);
+        test::ExpectSameTable(prog.stations, reference.stations);
     }
 }
 
@@ -235,7 +197,7 @@ protected:
     Program prog;
     test::FakeClock clock;
     test::ScriptedPrompter prompts;
-    FakeMainWindow mainWindow;
+    test::FakeMainWindow mainWindow;
     std::string answer;
     int ticks = 0;
 };
@@ -289,7 +251,7 @@ TEST(ReloadDef, ReadsIntoTheCurrentStationAndEnablesTheMainWindow) {
     PrepareProgram(prog, VQ_SOURCE_DIR "/data");
     prog.settings.DefFileName = "VQMM512.dat";
     prog.stations.CurSTNO = 3;
-    FakeMainWindow mainWindow;
+    test::FakeMainWindow mainWindow;
     mainWindow.enabled = false;
     test::ScriptedPrompter prompts;
     EXPECT_TRUE(ReloadDef(prog, prompts, mainWindow));

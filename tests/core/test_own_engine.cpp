@@ -7,6 +7,7 @@
 
 #include "EngineMessages.h"
 #include "FailureBoxes.h"
+#include "FakeOwnController.h"
 #include "FakeSerialPort.h"
 #include "ScriptedPrompter.h"
 #include "comm/AdjEngine.h"
@@ -20,41 +21,6 @@ using test::FakeClock;
 using test::FakeSerialPort;
 using test::ScriptedPrompter;
 using Reply = FakeSerialPort::Reply;
-
-// A controller speaking the own protocol over the fake port. `fault` may replace the reply to the
-// n-th request (0-based) it receives.
-struct OwnController {
-    std::array<std::uint8_t, 65536> mem{};
-    int requests = 0;
-    std::function<std::optional<Reply>(int n, const Bytes& request, const Reply& normal)> fault;
-    // The FIX: reads of fixAdr show the FIX word until this many reads have passed; -1 never.
-    int fixAdr = -1;
-    int fixBusyReads = 0;
-
-    std::uint16_t Word(int a) const { return static_cast<std::uint16_t>(mem[a] << 8 | mem[a + 1]); }
-
-    std::optional<Reply> Respond(const Bytes& req) {
-        const int n = requests++;
-        if (req.size() != 6) return std::nullopt;
-        const int adr = req[2] << 8 | req[3];
-        if (req[1] == kOwnWrite) {
-            mem[adr] = req[4];
-            mem[adr + 1] = req[5];
-        } else if (adr == fixAdr && mem[adr] != 0) {
-            if (fixBusyReads == 0) {
-                mem[adr] = 0;
-                mem[adr + 1] = 0;
-            } else if (fixBusyReads > 0) {
-                --fixBusyReads;
-            }
-        }
-        const std::uint16_t w = Word(adr);
-        const auto hi = static_cast<std::uint8_t>(w >> 8);
-        const auto lo = static_cast<std::uint8_t>(w & 0xFF);
-        const Reply normal{{static_cast<std::uint8_t>(req[1] + hi + lo), req[1], hi, lo}, 0.01};
-        return fault ? fault(n, req, normal) : normal;
-    }
-};
 
 struct Sent {
     std::uint8_t cmd;
@@ -112,7 +78,7 @@ protected:
     FakeClock clock;
     FakeSerialPort port;
     ScriptedPrompter prompts;
-    OwnController ctrl;
+    test::FakeOwnController ctrl;
     AdjEngine engine;
     std::function<void()> onEvents;
 };

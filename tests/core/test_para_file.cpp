@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "FakeMainWindow.h"
 #include "FormFixture.h"
 #include "ScriptedFileDialogs.h"
-#include "core/MainWindowHandle.h"
 #include "loader/ParaFile.h"
 #include "params/FormDisplay.h"
 #include "params/FormToRec.h"
@@ -21,13 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 using Kind = test::ScriptedFileDialogs::Kind;
 
-class FakeMainWindow final : public MainWindowHandle {
-public:
-    void SetMainEnabled(bool enabled) override { states.push_back(enabled); }
-    void SetBusyCursor(bool) override {}
-    std::vector<bool> states;
-};
-
 std::string ReadBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -36,16 +29,6 @@ std::string ReadBytes(const fs::path& path) {
 void WriteBytes(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
-
-// Everything the form holds and the station's values: what a load or save may change.
-struct State {
-    std::vector<std::string> texts;
-    std::vector<int> lists;
-    std::vector<bool> buttons;
-    std::vector<std::int32_t> values;
-    std::vector<bool> marks;
-    bool operator==(const State&) const = default;
-};
 
 class ParaFileTest : public test::FormFixture {
 protected:
@@ -77,20 +60,6 @@ protected:
     }
     std::string In(const std::string& name) const { return (dir / name).string(); }
 
-    State Now() {
-        State s;
-        for (Ctl a : {Ctl::Text1, Ctl::Time_h, Ctl::Time_m})
-            for (int i = 0; i < form.Count(a); ++i) s.texts.push_back(form.Text({a, i}));
-        for (int i = 0; i < form.Count(Ctl::Combo1); ++i) s.lists.push_back(form.ListIndex(i));
-        for (Ctl a : {Ctl::OnButton, Ctl::OffButton})
-            for (int i = 0; i < form.Count(a); ++i) s.buttons.push_back(form.Value({a, i}));
-        for (int k = 0; k <= St().ParaMax; ++k) {
-            s.values.push_back(St().Para[k].Value);
-            s.marks.push_back(St().Para[k].WrtFlag);
-        }
-        return s;
-    }
-
     // Every visible editor to another value, taken into the record.
     void Scramble() {
         for (Ctl a : {Ctl::Text1, Ctl::Time_h, Ctl::Time_m}) {
@@ -119,7 +88,7 @@ protected:
     static constexpr const char* kInitDir = "/home/tech/Documents";
     fs::path dir;
     test::ScriptedFileDialogs dialogs;
-    FakeMainWindow mainWindow;
+    test::FakeMainWindow mainWindow;
 };
 
 TEST_F(ParaFileTest, WholeFormRoundTrip) {
@@ -141,7 +110,7 @@ TEST_F(ParaFileTest, WholeFormRoundTrip) {
     FormToRec(prog, form, true);
     EXPECT_EQ(125, P(":::P").Value);
     EXPECT_EQ(150, P("SFTM").Value);
-    const State saved = Now();
+    const FormState saved = Now();
 
     Save(In("all.vqm"));
     ASSERT_TRUE(fs::exists(dir / "all.vqm"));
@@ -212,7 +181,7 @@ TEST_F(ParaFileTest, HiddenControlsWriteNoLine) {
 TEST_F(ParaFileTest, CancelChangesNothing) {
     form.SetText(Box(":::P"), "12.5");
     FormToRec(prog, form, true);
-    const State before = Now();
+    const FormState before = Now();
     Save(std::nullopt);
     EXPECT_TRUE(fs::is_empty(dir));
     Load(std::nullopt);
@@ -279,7 +248,7 @@ TEST_F(ParaFileTest, ABadFileShowsMessage19AndAppliesNothing) {
         {"a minutes line that is no number", "\"SFTM\",\"2\"\r\n\"SFTMm\",\"x\"\r\n"},
         {"a quote not closed", "\"STNO\",\"3\r\n"},
     };
-    const State before = Now();
+    const FormState before = Now();
     for (const auto& [what, tail] : files) {
         SCOPED_TRACE(what);
         WriteBytes(dir / "bad.vqm", good + tail);
@@ -298,7 +267,7 @@ TEST_F(ParaFileTest, ABadFileShowsMessage19AndAppliesNothing) {
 }
 
 TEST_F(ParaFileTest, AMissingFileShowsMessage20) {
-    const State before = Now();
+    const FormState before = Now();
     prompts.Expect(Msg(20), Answer::Ok);
     Load(In("gone.vqm"));
     EXPECT_EQ(before, Now());

@@ -14,12 +14,14 @@
 namespace vq::test {
 
 // An in-memory serial port on the fake clock. Each request written is handed to `respond`, whose
-// reply bytes become readable `delay` seconds later (on the fake clock); no reply: nullopt.
+// reply bytes become readable `delay` seconds later (on the fake clock), one every `gap` seconds
+// from there when a gap is given; no reply: nullopt.
 class FakeSerialPort final : public SerialPort {
 public:
     struct Reply {
         Bytes bytes;
         double delay = 0.01;
+        double gap = 0;
     };
 
     explicit FakeSerialPort(FakeClock& clock) : clock_(clock) {}
@@ -49,10 +51,13 @@ public:
             if (std::optional<Reply> r = respond(written.back())) {
                 // Bytes arrive in the order of their time on the line: a prompt reply overtakes a
                 // late one still on its way.
-                const double at = clock_.Now() + r->delay;
-                auto pos = std::upper_bound(pending_.begin(), pending_.end(), at,
-                                            [](double t, const Pending& p) { return t < p.at; });
-                for (std::uint8_t b : r->bytes) pos = std::next(pending_.insert(pos, {at, b}));
+                double at = clock_.Now() + r->delay;
+                for (std::uint8_t b : r->bytes) {
+                    const auto pos = std::upper_bound(pending_.begin(), pending_.end(), at,
+                                                      [](double t, const Pending& p) { return t < p.at; });
+                    pending_.insert(pos, {at, b});
+                    at += r->gap;
+                }
             }
         }
         return true;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "FakeParaForm.h"
 #include "ScriptedPrompter.h"
@@ -37,6 +39,29 @@ protected:
     std::string Shown(const std::string& code) { return form.Text(Box(code)); }
 
     static std::string Msg(int n) { return "message " + std::to_string(n); }
+
+    // Everything the form holds and the station's values: what a load or save may change.
+    struct FormState {
+        std::vector<std::string> texts;
+        std::vector<int> lists;
+        std::vector<bool> buttons;
+        std::vector<std::int32_t> values;
+        std::vector<bool> marks;
+        bool operator==(const FormState&) const = default;
+    };
+    FormState Now() {
+        FormState s;
+        for (Ctl a : {Ctl::Text1, Ctl::Time_h, Ctl::Time_m})
+            for (int i = 0; i < form.Count(a); ++i) s.texts.push_back(form.Text({a, i}));
+        for (int i = 0; i < form.Count(Ctl::Combo1); ++i) s.lists.push_back(form.ListIndex(i));
+        for (Ctl a : {Ctl::OnButton, Ctl::OffButton})
+            for (int i = 0; i < form.Count(a); ++i) s.buttons.push_back(form.Value({a, i}));
+        for (int k = 0; k <= St().ParaMax; ++k) {
+            s.values.push_back(St().Para[k].Value);
+            s.marks.push_back(St().Para[k].WrtFlag);
+        }
+        return s;
+    }
 
     Program prog;
     FakeParaForm form;
