@@ -6,6 +6,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "core/AsciiText.h"
 #include "core/AtomicFile.h"
 #include "core/Messages.h"
 #include "loader/ItemReader.h"
@@ -20,18 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kExtension = ".vqm";
-
-char Upper(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (Upper(a[i]) != Upper(b[i])) return false;
-    }
-    return true;
-}
 
 bool EndsWithVqm(std::string_view name) {
     return name.size() >= kExtension.size() &&

@@ -15,7 +15,7 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-std::string_view TrimBlanks(std::string_view s) {
+std::string_view TrimSpaces(std::string_view s) {
     while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
     while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
     return s;
@@ -35,7 +35,7 @@ struct Decimal {
 };
 
 std::optional<Decimal> Split(std::string_view text) {
-    std::string_view s = TrimBlanks(text);
+    std::string_view s = TrimSpaces(text);
     Decimal d;
     if (!s.empty() && (s.front() == '-' || s.front() == '+')) {
         d.negative = s.front() == '-';
@@ -86,7 +86,7 @@ std::optional<double> ReadDecimal(std::string_view text, int shift) {
 }
 
 std::optional<std::int64_t> ReadHex(std::string_view text) {
-    std::string_view s = TrimBlanks(text);
+    std::string_view s = TrimSpaces(text);
     if (s.empty()) return std::nullopt;
     std::int64_t value = 0;
     for (char c : s) {

@@ -15,6 +15,7 @@
 #include "ScratchDir.h"
 #include "ScriptedFileDialogs.h"
 #include "ScriptedPrompter.h"
+#include "TempFolder.h"
 #include "app/StartSequence.h"
 #include "comm/DownloadImage.h"
 #include "core/MessageFile.h"
@@ -36,13 +37,10 @@ namespace vq {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ReadBytes;
+using test::WriteBytes;
 
 constexpr int kCopies = 3000;
-
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Well-formed UTF-8 by the table of well-formed byte sequences: the lead byte fixes how many bytes
 // follow and the range of the first of them.

@@ -10,6 +10,7 @@
 #include "FakeMainWindow.h"
 #include "FormFixture.h"
 #include "ScriptedFileDialogs.h"
+#include "TempFolder.h"
 #include "loader/ParaFile.h"
 #include "params/FormDisplay.h"
 #include "params/FormToRec.h"
@@ -19,16 +20,9 @@ namespace vq {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ReadBytes;
+using test::WriteBytes;
 using Kind = test::ScriptedFileDialogs::Kind;
-
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 class ParaFileTest : public test::FormFixture {
 protected:

@@ -5,11 +5,11 @@
 #include <memory>
 #include <vector>
 
-#include "ScriptedPrompter.h"
 #include "EngineMessages.h"
+#include "ScriptedPrompter.h"
 #include "SimProcess.h"
-#include "core/Messages.h"
 #include "comm/AdjEngine.h"
+#include "core/Messages.h"
 #include "platform/qt/QtClock.h"
 #include "platform/qt/QtSerialPort.h"
 
@@ -19,8 +19,8 @@ namespace {
 using test::ScriptedPrompter;
 using test::SimProcess;
 
-constexpr int kStart = 300;
-constexpr int kEnd = 340;  // 20 words: two seconds of 0.1 s waits
+constexpr int kOwnStart = 300;
+constexpr int kOwnEnd = 340;  // 20 words: two seconds of 0.1 s waits
 
 // The real clock, except that a wait of a second or more passes at once: the FIX's 6 s pause
 // becomes instant while every reply wait stays real.
@@ -46,7 +46,7 @@ private:
 
 std::vector<std::uint8_t> Pattern() {
     std::vector<std::uint8_t> b;
-    for (int i = 0; i < kEnd - kStart; ++i) b.push_back(static_cast<std::uint8_t>(0x11 * (i % 15) + i));
+    for (int i = 0; i < kOwnEnd - kOwnStart; ++i) b.push_back(static_cast<std::uint8_t>(0x11 * (i % 15) + i));
     return b;
 }
 
@@ -60,12 +60,12 @@ protected:
     void Start(const QStringList& args = {}) {
         ASSERT_TRUE(sim.Start(QStringList{"--gap-ms", "10", "--test-cmd-adr", "336"} + args));
         qputenv("VQ_COM1", sim.Device().toLocal8Bit());
-        ASSERT_EQ("ok", sim.Command(QStringLiteral("set %1 %2").arg(kStart).arg(Hex(memory))));
+        ASSERT_EQ("ok", sim.Command(QStringLiteral("set %1 %2").arg(kOwnStart).arg(Hex(memory))));
         port.SetCommPort(1);
         test::SetEngineMessages(prog);
         StationRec& st = prog.Cur();
-        st.StartAdr = kStart;
-        st.EndAdr = kEnd;
+        st.StartAdr = kOwnStart;
+        st.EndAdr = kOwnEnd;
         st.ParaMax = 1;
         st.Para[1].Name.Set("TEST_CMD");
         st.Para[1].Adr = 336;
@@ -75,7 +75,7 @@ protected:
     void TearDown() override { qunsetenv("VQ_COM1"); }
 
     void ExpectImageIsMemory() {
-        for (int j = 0; j < prog.Cur().EndAdr - kStart; ++j)
+        for (int j = 0; j < prog.Cur().EndAdr - kOwnStart; ++j)
             EXPECT_EQ(memory[static_cast<std::size_t>(j)], prog.image.EpDat[j].Dat) << j;
     }
 
@@ -103,7 +103,7 @@ TEST_F(OwnEngineSimTest, DownloadWritesOnlyTheMarkedBytes) {
     ASSERT_TRUE(engine->AdjUpL());
     auto mark = [&](int cell, std::uint8_t dat) { prog.image.EpDat[cell] = {dat, true}; };
     // Image bytes that are not marked differ from the controller's and must not reach it.
-    for (int j = 0; j < kEnd - kStart; ++j) prog.image.EpDat[j].Dat = 0xEE;
+    for (int j = 0; j < kOwnEnd - kOwnStart; ++j) prog.image.EpDat[j].Dat = 0xEE;
     mark(0, 0xA0);  // high byte only
     mark(3, 0xA3);  // low byte only
     mark(6, 0xA6);  // both
@@ -118,7 +118,7 @@ TEST_F(OwnEngineSimTest, DownloadWritesOnlyTheMarkedBytes) {
     expected[6] = 0xA6;
     expected[7] = 0xA7;
     expected[39] = 0xB9;
-    EXPECT_EQ(expected, sim.Dump(kStart, kEnd));
+    EXPECT_EQ(expected, sim.Dump(kOwnStart, kOwnEnd));
     for (const EpDatRec& c : prog.image.EpDat) EXPECT_FALSE(c.Chg);
     // 2 + 2 reads and writes for the half-marked words, one write each for the others.
     EXPECT_EQ("stats requests=" + std::to_string(20 + 7) + " fix=0 fixdone=0 fixing=0",
@@ -131,7 +131,7 @@ TEST_F(OwnEngineSimTest, DownloadWritesOnlyTheMarkedBytes) {
 
 TEST_F(OwnEngineSimTest, RecoverableFaultsOnTheLine) {
     Start({"--late-ms", "200"});
-    prog.Cur().EndAdr = kStart + 12;
+    prog.Cur().EndAdr = kOwnStart + 12;
     // Each spoils the replies to the first attempts at a word; a retry gets it.
     for (const char* fault : {"no-reply at 2", "bad-check at 2", "wrong-length at 2", "late count 2"}) {
         SCOPED_TRACE(fault);
@@ -168,14 +168,14 @@ TEST_F(OwnEngineSimTest, FixIsStoredByTheController) {
     prog.image.EpDat[2] = {0x5A, true};
     prog.image.EpDat[3] = {0xA5, true};
     ASSERT_EQ(0, engine->AdjDwnL(true));
-    EXPECT_NE(sim.Dump(kStart, kEnd), sim.Dump(kStart, kEnd, true));
+    EXPECT_NE(sim.Dump(kOwnStart, kOwnEnd), sim.Dump(kOwnStart, kOwnEnd, true));
 
     engine->AdjFix();
 
     EXPECT_TRUE(prompts.shown.empty());
     EXPECT_EQ(1, clock.skippedWaits);  // the 6 s pause, and nothing else that long
     EXPECT_EQ("stats requests=5 fix=1 fixdone=1 fixing=0", sim.Command("stats").toStdString());
-    EXPECT_EQ(sim.Dump(kStart, kEnd), sim.Dump(kStart, kEnd, true));
+    EXPECT_EQ(sim.Dump(kOwnStart, kOwnEnd), sim.Dump(kOwnStart, kOwnEnd, true));
     EXPECT_FALSE(port.IsOpen());
 }
 

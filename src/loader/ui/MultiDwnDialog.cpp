@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "params/ui/RgbColour.h"
+
 namespace vq {
 namespace {
 
@@ -31,10 +33,6 @@ constexpr int kLampWidth = 22;
 constexpr int kGroupGap = 26;
 constexpr int kLampSize = 14;
 constexpr int kKeyBackSpace = 8;
-
-QColor ToQColor(Rgb c) {
-    return {c.r, c.g, c.b};
-}
 
 // A slot's lamp: a round shape filled with the colour of its last write.
 class LampShape final : public QWidget {

@@ -23,6 +23,7 @@
 #include "params/FormDisplay.h"
 #include "params/FormKeys.h"
 #include "params/ParaMask.h"
+#include "params/ui/RgbColour.h"
 
 namespace vq {
 
@@ -61,14 +62,6 @@ protected:
         p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
     }
 };
-
-QColor ToQColor(Rgb c) {
-    return QColor(c.r, c.g, c.b);
-}
-Rgb ToRgb(const QColor& c) {
-    return {static_cast<std::uint8_t>(c.red()), static_cast<std::uint8_t>(c.green()),
-            static_cast<std::uint8_t>(c.blue())};
-}
 
 QString Q(const std::string& s) {
     return QString::fromStdString(s);
