@@ -28,6 +28,7 @@
 #include "params/FormToRec.h"
 #include "params/NumberText.h"
 #include "params/ParaMask.h"
+#include "params/Report.h"
 
 // Rounds of damaged copies of the program's good files: each reader must take every copy without a
 // crash or a hang, and either accept it whole or refuse it with its message, changing nothing.
@@ -273,6 +274,54 @@ TEST_F(BadParaFile, RefusedWithMessage19AndNothingAppliedOrTakenWhole) {
         EXPECT_EQ(loaded, Now());
     });
     test::ExpectBothOutcomes(refused, kCopies);
+}
+
+// The lines of a text, each without its end (CR LF, LF or a lone CR).
+std::vector<std::string> LinesOf(std::string_view text) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c != '\r' && c != '\n') {
+            line += c;
+            continue;
+        }
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        lines.push_back(std::move(line));
+        line.clear();
+    }
+    if (!line.empty()) lines.push_back(std::move(line));
+    return lines;
+}
+
+// A template is any text: a damaged one still gives a report, line for line, each line at least as
+// long as its template line (a value fills its field's columns or runs on), every line ended by CR LF.
+TEST(BadReportTemplate, EveryDamagedCopyGivesAReportLineForLine) {
+    const DefReadResult def = ReadDefinitionFile(VQ_SOURCE_DIR "/data/VQMM512.dat");
+    ASSERT_TRUE(def.ok());
+    StationTable stations;
+    ApplyDefAll(stations, def.def);
+    const ReportStamp stamp{"14/12/2026", "12:00:00"};
+    for (const char* name : {kReportTemplate, kAdjReportTemplate}) {
+        SCOPED_TRACE(name);
+        const std::string good = ReadBytes(std::string(VQ_SOURCE_DIR "/data/") + name);
+        ASSERT_FALSE(good.empty());
+        test::ForEachDamagedCopy(good, 5, kCopies, [&](const std::string& bad, int) {
+            const std::vector<std::string> in = LinesOf(bad);
+            const std::string report = BuildReportText(bad, stations.Cur(), stamp);
+            std::vector<std::string> out;
+            std::size_t from = 0;
+            for (std::size_t at = report.find("\r\n"); at != std::string::npos;
+                 at = report.find("\r\n", from)) {
+                out.push_back(report.substr(from, at - from));
+                from = at + 2;
+            }
+            ASSERT_EQ(report.size(), from) << "every line ends with CR LF";
+            ASSERT_EQ(in.size(), out.size());
+            for (std::size_t i = 0; i < in.size(); ++i)
+                ASSERT_GE(out[i].size(), in[i].size()) << "line " << i;
+        });
+    }
 }
 
 }  // namespace
