@@ -19,14 +19,16 @@ char16_t ParaKeyFilter(const StationRec& st, std::string_view tag, char16_t key)
     return key == u'.' || key == u'-' ? key : 0;
 }
 
-void NextTabControl(ParaFormControls& form, bool adjMode) {
+void NextTabControl(ParaFormControls& form, bool adjMode, int shownTab) {
     const std::optional<CtlRef> focused = form.ActiveControl();
     const int current = focused ? form.TabIndex(*focused) : -1;
 
     std::optional<CtlRef> above;
     std::optional<CtlRef> lowest;
+    std::optional<CtlRef> firstShown;
     int aboveIndex = INT_MAX;
     int lowestIndex = INT_MAX;
+    int firstShownIndex = INT_MAX;
     for (Ctl array : {Ctl::Text1, Ctl::Combo1, Ctl::Time_h, Ctl::Time_m, Ctl::OnButton, Ctl::OffButton}) {
         const bool button = array == Ctl::OnButton || array == Ctl::OffButton;
         for (int i = 0; i < form.Count(array); ++i) {
@@ -43,9 +45,15 @@ void NextTabControl(ParaFormControls& form, bool adjMode) {
                 aboveIndex = t;
                 above = ref;
             }
+            if (t < firstShownIndex && form.Layout().TabOf(ref) == shownTab) {
+                firstShownIndex = t;
+                firstShown = ref;
+            }
         }
     }
-    if (above) {
+    if (!focused && firstShown) {
+        form.SetFocus(*firstShown);
+    } else if (above) {
         form.SetFocus(*above);
     } else if (lowest) {
         form.SetFocus(*lowest);

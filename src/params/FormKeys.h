@@ -17,7 +17,9 @@ namespace vq {
 // the lowest. Entries are text boxes, lists and the selected button of each pair, enabled and
 // visible; a control on a tab that is not shown counts. The adjustment tab's entries count only in
 // adjustment mode: its tab is hidden otherwise and the user would type into a list out of sight.
-void NextTabControl(ParaFormControls& form, bool adjMode);
+// With no entry focused (the tab captions are), Enter goes to the first entry of shownTab, the tab
+// the user just chose, when it has one.
+void NextTabControl(ParaFormControls& form, bool adjMode, int shownTab = -1);
 
 // What the modifier state of a key held on the form does to the adjustment tab.
 enum class AdjChord { None, Show, Hide };

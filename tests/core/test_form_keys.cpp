@@ -95,6 +95,15 @@ TEST_F(NextTab, WrapsFromTheLastEntryAndFromEntriesAbove400) {
     NextTabControl(form, false);
     ASSERT_TRUE(form.focus);
     EXPECT_EQ(lo, *form.focus);
+    // The tab captions focused: the first entry of the tab they show, not the form's first.
+    form.focus.reset();
+    NextTabControl(form, false, 8);
+    ASSERT_TRUE(form.focus);
+    EXPECT_EQ(8, form.Layout().TabOf(*form.focus));
+    const int first = form.TabIndex(*form.focus);
+    NextTabControl(form, false);
+    EXPECT_EQ(8, form.Layout().TabOf(*form.focus));
+    EXPECT_GT(form.TabIndex(*form.focus), first);
 }
 
 TEST_F(NextTab, SkipsDisabledEntriesAndUnselectedButtons) {

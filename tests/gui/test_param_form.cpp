@@ -7,6 +7,7 @@
 #include <QMdiSubWindow>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -16,6 +17,7 @@
 #include "app/StartSequence.h"
 #include "app/ui/MainWindow.h"
 #include "loader/DefLoader.h"
+#include "params/Lookups.h"
 #include "params/FormKeys.h"
 #include "params/ui/ParamForm.h"
 
@@ -120,6 +122,17 @@ TEST_F(ParamFormTest, KeysTypedIntoEntryBoxes) {
     mask->clear();
     QTest::keyClicks(mask, QStringLiteral("abcde"));
     EXPECT_EQ(QStringLiteral("ABCD"), mask->text());
+    // The length limits typing only: a value the program writes shows whole ("100.0" in a box of
+    // four), and a number cut to fit would be another number.
+    const CtlRef pgap = Find(Ctl::Text1, "PGAP");
+    form->SetText(pgap, "100.0");
+    EXPECT_EQ("100.0", form->Text(pgap));
+    auto* gap = qobject_cast<QLineEdit*>(form->Widget(pgap));
+    QTest::keyClicks(gap, QStringLiteral("1"));
+    EXPECT_EQ(QStringLiteral("100.0"), gap->text());
+    QTest::keyClick(gap, Qt::Key_Backspace);
+    QTest::keyClicks(gap, QStringLiteral("1"));
+    EXPECT_EQ(QStringLiteral("100."), gap->text());
 }
 
 TEST_F(ParamFormTest, EnterGoesToTheNextEntryAndWraps) {
@@ -238,6 +251,8 @@ TEST_F(ParamFormTest, LoadedStateAndCloseBox) {
     EXPECT_EQ(0, form->SSTab1()->currentIndex());
     EXPECT_FALSE(form->SSTab1()->isTabVisible(kAdjTab));
     EXPECT_EQ("Serial No.", form->Caption({Ctl::PILCT, 1}));
+    form->SetText({Ctl::PILC, 1}, std::string("S26\0\0" "45", 7));
+    EXPECT_EQ("S26  45", form->Text({Ctl::PILC, 1}));
 
     auto* com = qobject_cast<QComboBox*>(form->Widget({Ctl::Combo1, 8}));
     ASSERT_EQ(9, com->count());
@@ -352,6 +367,71 @@ TEST_F(ParamFormTest, FocusEventsThatCommit) {
     events.clear();
     p->setFocus();
     EXPECT_EQ((E{{"left", ":::I"}}), events);
+}
+
+// Only a button the user reaches (click, keyboard, Enter) is chosen: Qt handing the focus onto a
+// button of the page a tab change shows must not store that button's value.
+TEST_F(ParamFormTest, ATabChangeChoosesNoOptionButton) {
+    std::vector<std::pair<std::string, std::string>> events;
+    QObject::connect(form, &ParamForm::EntryLeft, form,
+                     [&](CtlRef r) { events.emplace_back("left", form->Tag(r)); });
+    QObject::connect(form, &ParamForm::OptionChosen, form, [&](CtlRef r) {
+        events.emplace_back(r.array == Ctl::OnButton ? "on" : "off", form->Tag(r));
+    });
+    using E = std::vector<std::pair<std::string, std::string>>;
+    QTabBar* bar = form->SSTab1()->tabBar();
+    auto* pmvOn = qobject_cast<QRadioButton*>(form->Widget(Find(Ctl::OnButton, ":PMV")));
+    auto* pmvOff = qobject_cast<QRadioButton*>(form->Widget(Find(Ctl::OffButton, ":PMV")));
+    // The OFF button of tab 2 was the last focus of its page; then an upload brought ON.
+    form->SSTab1()->setCurrentIndex(2);
+    QTest::mouseClick(pmvOff, Qt::LeftButton);
+    ParaRec& pmv = *ParaByCode(prog->Cur(), ":PMV");
+    ASSERT_EQ(0, pmv.Value);
+    pmv.Value = 1;
+    form->Form_Activate();
+    ASSERT_TRUE(pmvOn->isChecked());
+    auto* pln1 = Get<QComboBox>(Ctl::Combo1, "PLN1");
+    form->SetFocus(Find(Ctl::Combo1, "PLN1"));
+    ASSERT_EQ(pln1, Focused());
+    events.clear();
+
+    // A click on a tab's caption: the entry left is committed, the focus stays on the captions.
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(2).center());
+    EXPECT_EQ(2, form->SSTab1()->currentIndex());
+    EXPECT_EQ((E{{"left", "PLN1"}}), events);
+    EXPECT_EQ(bar, Focused());
+    EXPECT_EQ(1, pmv.Value);
+
+    // Enter across tabs, from PLN1, the last entry of tab 1, to the first of tab 2.
+    form->SetFocus(Find(Ctl::Combo1, "PLN1"));
+    events.clear();
+    QTest::keyClick(pln1, Qt::Key_Return);
+    EXPECT_EQ(2, form->SSTab1()->currentIndex());
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ((std::pair<std::string, std::string>{"left", "PLN1"}), events.front());
+    for (const auto& e : events) EXPECT_EQ("left", e.first) << e.second;
+    EXPECT_EQ(1, pmv.Value);
+
+    // The keyboard within a pair still chooses.
+    pmvOn->setFocus(Qt::TabFocusReason);
+    events.clear();
+    QTest::keyClick(pmvOn, Qt::Key_Right);
+    EXPECT_EQ((E{{"off", ":PMV"}}), events);
+}
+
+// The form sees the keys wherever its focus is, the tab captions included.
+TEST_F(ParamFormTest, KeysReachTheFormFromTheTabCaptions) {
+    QTabBar* bar = form->SSTab1()->tabBar();
+    form->SSTab1()->setCurrentIndex(8);
+    bar->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(bar, Qt::Key_Return);
+    const std::optional<CtlRef> at = form->ActiveControl();
+    ASSERT_TRUE(at);
+    EXPECT_EQ(8, form->Layout().TabOf(*at)) << "the first entry of the tab shown";
+    bar->setFocus(Qt::MouseFocusReason);
+    Press(bar, Qt::Key_Alt, Qt::AltModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(form->SSTab1()->isTabVisible(kAdjTab));
+    EXPECT_TRUE(prog->settings.AdjMode);
 }
 
 // Every tab is readable without scrolling on a 1280 by 1024 screen: the form fits the main

@@ -16,6 +16,7 @@
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QValidator>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -61,6 +62,25 @@ protected:
         p.setPen(QPen(Qt::red, 2));
         p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
     }
+};
+
+// MaxLength as the user meets it: typing and pasting stop at the length, while a text the program
+// writes (a value with more digits than its box expects, a hand-edited file) is shown whole instead
+// of being cut to a different number.
+class TypedLength final : public QValidator {
+public:
+    TypedLength(int length, QObject* parent) : QValidator(parent), length_(length) {}
+    State validate(QString& input, int&) const override {
+        return input.size() <= length_ ? Acceptable : Invalid;
+    }
+    // Whether one more typed character fits; Qt's check lets any edit through once the text is
+    // longer than the limit.
+    [[nodiscard]] bool Fits(const QLineEdit& box) const {
+        return box.text().size() - box.selectedText().size() < length_;
+    }
+
+private:
+    int length_;
 };
 
 QString Q(const std::string& s) {
@@ -249,6 +269,10 @@ void ParamForm::Build() {
     }
     // Room for the adjustment tab's caption too, so that the form keeps its size when it shows.
     tabs_->setMinimumWidth(tabs_->tabBar()->sizeHint().width() + 4);
+    // A click on a caption takes the focus, so the entry left behind is committed and Qt does not
+    // carry the focus onto an entry of the new page the user never chose.
+    tabs_->tabBar()->setFocusPolicy(Qt::StrongFocus);
+    Watch(tabs_->tabBar());
 
     maskFrame_ = new QGroupBox(QStringLiteral("Parameter mask"), this);
     maskFrame_->setObjectName(QStringLiteral("Frame2_13"));
@@ -271,6 +295,7 @@ void ParamForm::Build() {
         pilct_.push_back(l);
         pilc_.push_back(box);
         Register(box, {Ctl::PILC, i});
+        Watch(box);
         Register(l, {Ctl::PILCT, i});
         bottom->addWidget(l);
         bottom->addWidget(box);
@@ -449,7 +474,7 @@ QLineEdit* ParamForm::NewLineEdit(QWidget* parent, int maxLength, int width, Ctl
     const char* names[] = {"Text1", "Time_h", "Time_m"};
     const int n = ref.array == Ctl::Text1 ? 0 : ref.array == Ctl::Time_h ? 1 : 2;
     box->setObjectName(QStringLiteral("%1_%2").arg(QLatin1String(names[n])).arg(ref.index));
-    box->setMaxLength(maxLength);
+    box->setValidator(new TypedLength(maxLength, box));
     box->setFixedWidth(width);
     box->setAlignment(Qt::AlignRight);
     Register(box, ref);
@@ -506,6 +531,10 @@ void ParamForm::closeEvent(QCloseEvent* event) {
 
 bool ParamForm::eventFilter(QObject* watched, QEvent* event) {
     auto* w = qobject_cast<QWidget*>(watched);
+    if (w == tabs_->tabBar() && event->type() == QEvent::KeyPress) {
+        if (!forwarding_) FormKeyDown(static_cast<QKeyEvent*>(event));
+        return QWidget::eventFilter(watched, event);
+    }
     const std::optional<CtlRef> ref = RefOf(w);
     if (!ref) return QWidget::eventFilter(watched, event);
     const auto reasonCounts = [](const QEvent* e) {
@@ -513,6 +542,22 @@ bool ParamForm::eventFilter(QObject* watched, QEvent* event) {
         // user's between entries.
         const Qt::FocusReason r = static_cast<const QFocusEvent*>(e)->reason();
         return r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason;
+    };
+    const auto buttonReached = [&](const QEvent* e) {
+        // By a click or the keyboard, or by Enter. Qt also hands the focus on by itself (onto the
+        // new page when the shown tab changes, back when the form is activated): a button reached
+        // that way was not chosen.
+        switch (static_cast<const QFocusEvent*>(e)->reason()) {
+            case Qt::MouseFocusReason:
+            case Qt::TabFocusReason:
+            case Qt::BacktabFocusReason:
+            case Qt::ShortcutFocusReason:
+                return true;
+            case Qt::OtherFocusReason:
+                return w == focusTarget_;
+            default:
+                return false;
+        }
     };
     switch (event->type()) {
         case QEvent::KeyPress: {
@@ -530,7 +575,7 @@ bool ParamForm::eventFilter(QObject* watched, QEvent* event) {
             }
             break;
         case QEvent::FocusIn:
-            if ((ref->array == Ctl::OnButton || ref->array == Ctl::OffButton) && reasonCounts(event) &&
+            if ((ref->array == Ctl::OnButton || ref->array == Ctl::OffButton) && buttonReached(event) &&
                 !refilling_) {
                 emit OptionChosen(*ref);
             }
@@ -543,7 +588,7 @@ bool ParamForm::eventFilter(QObject* watched, QEvent* event) {
 
 void ParamForm::FormKeyDown(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        NextTabControl(*this, prog_.settings.AdjMode);
+        NextTabControl(*this, prog_.settings.AdjMode, tabs_->currentIndex());
     const Qt::KeyboardModifiers mods = event->modifiers();
     switch (AdjChordOf(mods & Qt::ShiftModifier, mods & Qt::ControlModifier, mods & Qt::AltModifier)) {
         case AdjChord::Show:
@@ -568,6 +613,8 @@ bool ParamForm::KeyPress(QLineEdit* box, CtlRef ref, QKeyEvent* event) {
     const char16_t typed = text.at(0).unicode();
     const char16_t passed = ParaKeyFilter(prog_.Cur(), Tag(ref), typed);
     if (passed == 0) return true;
+    const auto* length = dynamic_cast<const TypedLength*>(box->validator());
+    if (passed != 8 && length && !length->Fits(*box)) return true;
     if (passed == typed) return false;
     // The box types the changed character as if it had been pressed.
     QKeyEvent changed(QEvent::KeyPress, event->key(), event->modifiers(), QString(QChar(passed)));
@@ -662,7 +709,10 @@ std::string ParamForm::Text(CtlRef ref) const {
 void ParamForm::SetText(CtlRef ref, const std::string& text) {
     auto* box = qobject_cast<QLineEdit*>(Widget(ref));
     if (!box) return;
-    const QString t = Q(text);
+    // Cells a controller never filled reach a text field as NULs, which a box would show as nothing
+    // at best: blanks keep the characters after them where they stand.
+    QString t = Q(text);
+    t.replace(QChar(u'\0'), QChar(u' '));
     if (box->text() != t) box->setText(t);
 }
 
@@ -753,8 +803,16 @@ void ParamForm::SetFocus(CtlRef ref) {
     // Qt gives no focus to a control on a page that is not shown: the page of the entry is shown,
     // so the user also sees where the typing goes.
     const int tab = Layout().TabOf(ref);
-    if (tab >= 0 && tab < kFormTabs && tabs_->currentIndex() != tab) tabs_->setCurrentIndex(tab);
+    if (tab >= 0 && tab < kFormTabs && tabs_->currentIndex() != tab) {
+        // Off the page first (committing the entry left), or Qt would carry the focus onto an
+        // entry of the new page on its way to the target, and commit that one too.
+        QWidget* page = tabs_->currentWidget();
+        if (page && page->isAncestorOf(focusWidget())) tabs_->tabBar()->setFocus(Qt::OtherFocusReason);
+        tabs_->setCurrentIndex(tab);
+    }
+    focusTarget_ = w;
     w->setFocus(Qt::OtherFocusReason);
+    focusTarget_ = nullptr;
 }
 
 bool ParamForm::IsActiveWindow() const {

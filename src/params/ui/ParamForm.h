@@ -133,6 +133,9 @@ private:
     bool closeAllowed_ = false;
     bool refilling_ = false;
     bool forwarding_ = false;
+    // The control SetFocus is giving the focus to: the only one a focus move of the program's own
+    // may commit.
+    const QWidget* focusTarget_ = nullptr;
     std::optional<CtlRef> committing_;
 };
 
