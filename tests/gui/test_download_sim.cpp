@@ -13,6 +13,7 @@
 #include "app/ui/MainWindow.h"
 #include "app/ui/StartDialog.h"
 #include "comm/DownloadImage.h"
+#include "comm/ui/ProgressDialog.h"
 #include "params/Lookups.h"
 #include "params/ui/ParamForm.h"
 #include "platform/qt/QtClock.h"
@@ -95,6 +96,7 @@ TEST_F(DownloadSim, CancelOrNoToTheRangeReportWriteNothing) {
     main->DoDwnL();
     EXPECT_FALSE(prog.settings.DwnSilent);
     EXPECT_EQ(30, Held(P(":::P"), false)) << "the default the simulator started with";
+    EXPECT_FALSE(host->Progress()->IsLoaded()) << "the next UpLoad would show the writing text";
 
     Type(":::I", "5000");  // above 3200
     prompts.Expect(prog.Msg(45), Answer::Ok);
@@ -107,6 +109,7 @@ TEST_F(DownloadSim, CancelOrNoToTheRangeReportWriteNothing) {
     EXPECT_EQ(0, Fixes());
     EXPECT_FALSE(prog.settings.DwnSilent);
     EXPECT_TRUE(main->isEnabled());
+    EXPECT_FALSE(host->Progress()->IsLoaded());
 }
 
 TEST_F(DownloadSim, WritesTheFormThenFixesAndKeepsTheStationNumber) {

@@ -170,6 +170,9 @@ void MainWindow::DoDwnL() {
     progress_->Load();
     progress_->SetLabel(kProgressWriting);
     DwnLMain(prog_, prompter_, *clock_, *this, *progress_, *form);
+    // A download stopped at its questions never reached the tick that unloads the dialog: left
+    // loaded, it would greet the next UpLoad with the writing text.
+    if (progress_->IsLoaded()) progress_->Unload();
 }
 
 void MainWindow::DoMulti() {
