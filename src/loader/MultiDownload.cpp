@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 
 #include "comm/Waits.h"
 #include "core/Messages.h"
@@ -121,10 +120,12 @@ std::vector<bool> MultiSelection(const StationTable& stn, const std::vector<bool
 }
 
 std::string MultiBarTag(int stations) {
-    // As a decimal text of 15 significant digits, the way the Tag was always written.
+    // As a decimal text of 15 significant digits, the way the Tag was always written; with the point
+    // whatever the desktop's locale, or the reading back would stop at a decimal comma.
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%.15g", kMultiBarMax / (40.0 * stations + 60.0));
-    return buf;
+    const auto r = std::to_chars(buf, buf + sizeof buf, kMultiBarMax / (40.0 * stations + 60.0),
+                                 std::chars_format::general, 15);
+    return std::string(buf, r.ptr);
 }
 
 int NextBarValue(int value, int maximum, const std::string& stepTag) {
