@@ -19,7 +19,9 @@ bool WriteAll(std::FILE* f, std::string_view bytes) {
 // The temporary name keeps the target's folder, so that the final rename never crosses file systems.
 std::filesystem::path TempName(const std::filesystem::path& target, unsigned salt) {
     std::filesystem::path p = target;
-    p += "." + std::to_string(salt) + ".tmp";
+    p += '.';
+    p += std::to_string(salt);
+    p += ".tmp";
     return p;
 }
 
@@ -45,14 +47,23 @@ bool SyncToDisk(std::FILE* f) {
 #endif
 }
 
+// Where the bytes go: through a link to the file it names, as writing into the file would.
+std::filesystem::path Resolved(const std::filesystem::path& target) {
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(target, ec)) return target;
+    std::filesystem::path real = std::filesystem::canonical(target, ec);
+    return ec ? target : real;
+}
+
 FileWriteResult Failed(int err) {
     return {err == ENOENT ? FileError::NotFound : FileError::Other, std::strerror(err)};
 }
 
 }  // namespace
 
-FileWriteResult WriteFileAtomic(const std::filesystem::path& target, std::string_view content,
+FileWriteResult WriteFileAtomic(const std::filesystem::path& name, std::string_view content,
                                 const FileWriter& writer) {
+    const std::filesystem::path target = Resolved(name);
     std::filesystem::path temp;
     int err = 0;
     std::FILE* f = CreateTemp(target, temp, err);
@@ -72,6 +83,12 @@ FileWriteResult WriteFileAtomic(const std::filesystem::path& target, std::string
     }
 
     std::error_code ec;
+    // The file replaced keeps who may read and write it.
+    const std::filesystem::file_status old = std::filesystem::status(target, ec);
+    if (!ec && std::filesystem::is_regular_file(old)) {
+        std::filesystem::permissions(temp, old.permissions(), ec);
+    }
+    ec.clear();
     std::filesystem::rename(temp, target, ec);
     if (ec) {
         std::error_code ignored;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "TempFolder.h"
 #include "core/AtomicFile.h"
 
@@ -36,6 +38,27 @@ TEST(WriteFileAtomic, FailedWriteKeepsTheOldFile) {
     EXPECT_EQ(FileError::Other, r.error);
     EXPECT_EQ("earlier report", ReadBytes(target));
     EXPECT_EQ(std::vector<std::string>{"report.txt"}, dir.Names());
+}
+
+// Replacing the file must not change what saving into it would keep: a link stays a link to the
+// file it names, and the file keeps its permissions.
+TEST(WriteFileAtomic, ALinkAndThePermissionsStay) {
+    namespace fs = std::filesystem;
+    TempFolder dir;
+    fs::create_directory(dir / "kept");
+    const auto real = dir / "kept" / "plant.vqm";
+    WriteBytes(real, "old");
+    fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::create_symlink(real, dir / "link.vqm");
+
+    ASSERT_TRUE(WriteFileAtomic(dir / "link.vqm", "new").ok());
+
+    EXPECT_TRUE(fs::is_symlink(dir / "link.vqm"));
+    EXPECT_EQ("new", ReadBytes(real));
+    EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read,
+              fs::status(real).permissions());
+    EXPECT_EQ(1, std::distance(fs::directory_iterator(dir / "kept"), fs::directory_iterator{}))
+            << "no temporary file left beside the file";
 }
 
 TEST(WriteFileAtomic, MissingFolderIsNotFound) {

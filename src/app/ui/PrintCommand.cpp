@@ -11,7 +11,8 @@ namespace {
 // Message 1, the number with its sign place (a blank when positive), a colon, then on a line of its
 // own the description; the box keeps the program's default title.
 void ShowPrintError(const Program& prog, Prompter& prompter, const PrintError& e) {
-    const std::string number = e.number < 0 ? std::to_string(e.number) : " " + std::to_string(e.number);
+    std::string number = std::to_string(e.number);
+    if (e.number >= 0) number.insert(number.begin(), ' ');
     prompter.Ask(
         {prog.Msg(msg::kPrintError) + number + ":\r" + e.description, std::nullopt, Buttons::Ok, Icon::None});
 }
