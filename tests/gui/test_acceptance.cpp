@@ -9,16 +9,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <functional>
 
 #include "ScriptedFileDialogs.h"
-#include "ScriptedPrompter.h"
-#include "SimProcess.h"
-#include "app/ui/AppHost.h"
+#include "ProgramOnSim.h"
 #include "app/ui/ConditionsDialog.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/StartDialog.h"
@@ -29,42 +26,21 @@
 #include "params/ValueCoding.h"
 #include "params/ui/ParamForm.h"
 #include "params/ui/ReportWindow.h"
-#include "platform/qt/QtClock.h"
 #include "platform/qt/QtPrinter.h"
-#include "platform/qt/QtSerialPort.h"
 
 namespace vq {
 namespace {
 
 using test::ScriptedFileDialogs;
-using test::ScriptedPrompter;
-using test::SimProcess;
 using Kind = ScriptedFileDialogs::Kind;
 
 // A technician's whole day with the program, through its windows, against the simulator on one
 // pty: the same start-up as ./run, the real messages, windows and bytes on the line.
-class Acceptance : public ::testing::Test {
+class Acceptance : public ::testing::Test, protected test::ProgramOnSim {
 protected:
     void Start(bool modbus, const QStringList& simArgs) {
-        ASSERT_TRUE(sim.Start(
-            QStringList{QStringLiteral("--definition"), QStringLiteral(VQ_SOURCE_DIR "/data/VQMM512.dat")} +
-            simArgs));
-        qputenv("VQ_COM1", sim.Device().toLocal8Bit());
-        options.programFolder = dir.path();
-        options.currentFolder = QStringLiteral(VQ_BINARY_DIR);  // where ./run starts the program
-        options.lockPath = dir.filePath(QStringLiteral("lock"));
-        host = std::make_unique<AppHost>(prog, prompts, clock, port, options);
-        QTimer clicker;
-        clicker.setInterval(20);
-        QObject::connect(&clicker, &QTimer::timeout, [&] {
-            if (host->TypeDialog() && host->TypeDialog()->isVisible())
-                host->TypeDialog()->Command1(0)->click();
-            if (host->ProtocolDialog() && host->ProtocolDialog()->isVisible()) {
-                host->ProtocolDialog()->Command1(modbus ? 0 : 1)->click();
-            }
-        });
-        clicker.start();
-        ASSERT_EQ(StartOutcome::Running, Main(prog, *host, prompts, clock));
+        StartProgram(modbus, simArgs, QStringLiteral(VQ_BINARY_DIR));  // where ./run starts the program
+        if (HasFatalFailure()) return;
         main = host->MainForm();
         main->SetFileDialogs(dialogs);
         Activate();
@@ -73,10 +49,7 @@ protected:
         form = main->ParaForm();
     }
 
-    void TearDown() override {
-        if (main) main->Unload();
-        qunsetenv("VQ_COM1");
-    }
+    void TearDown() override { StopProgram(); }
 
     // The progress window and the message boxes take the activation; a technician's click gives it
     // back to the main window.
@@ -111,15 +84,6 @@ protected:
         form->Widget(Ref(Ctl::Text1, "PASS"))->setFocus(Qt::MouseFocusReason);
     }
 
-    std::int32_t Held(const ParaRec& p, int station) {
-        const int width = TypeWidth(p.Type);
-        const std::vector<std::uint8_t> b = sim.Dump(p.Adr, p.Adr + width, true, station);
-        if (static_cast<int>(b.size()) != width) return INT32_MIN;
-        if (width == 1) return b[0];
-        const int w = b[0] * 256 + b[1];
-        return p.Type == 8 || w < 32768 ? w : w - 65536;
-    }
-
     // The controller's stored copy against the form, code by code: every visible editor of a
     // parameter in the region shows the value the controller keeps.
     void ExpectStoredEqualsForm(int station) {
@@ -136,7 +100,7 @@ protected:
                     continue;  // never written with MODBUS
                 }
                 ++compared;
-                const std::int32_t held = Held(p, station);
+                const std::int32_t held = Held(p, true, station);
                 switch (a) {
                     case Ctl::Text1: {
                         StationRec copy = st;
@@ -160,15 +124,7 @@ protected:
         EXPECT_GT(compared, 250);
     }
 
-    QTemporaryDir dir;
-    SimProcess sim;
-    AppHostOptions options;
-    Program prog;
-    ScriptedPrompter prompts;
     ScriptedFileDialogs dialogs;
-    QtClock clock;
-    QtSerialPort port;
-    std::unique_ptr<AppHost> host;
     MainWindow* main = nullptr;
     ParamForm* form = nullptr;
 };
@@ -291,10 +247,10 @@ TEST_F(Acceptance, ModbusDayWithThreeStations) {
     EXPECT_EQ(1, prog.stations.CurSTNO);
     for (int station : {1, 2, 5}) {
         EXPECT_EQ(prog.stations[station - 1].Para[ParaIndexByCode(prog.Cur(), ":::P")].Value,
-                  Held(P(":::P"), station))
+                  Held(P(":::P"), true, station))
             << station;
     }
-    EXPECT_EQ(444, Held(P(":::P"), 2));
+    EXPECT_EQ(444, Held(P(":::P"), true, 2));
 
     // End.
     bool ended = false;
@@ -318,8 +274,8 @@ TEST_F(Acceptance, OwnProtocolUploadEditDownloadFix) {
     ASSERT_TRUE(prompts.AllConsumed()) << prompts.shown.back().text;
     EXPECT_TRUE(prog.xfer.XferOK);
     ExpectStoredEqualsForm(1);
-    EXPECT_EQ(123, Held(P(":::P"), 1));
-    EXPECT_EQ(7, Held(P("STNO"), 1)) << "the own protocol writes the station number";
+    EXPECT_EQ(123, Held(P(":::P"), true, 1));
+    EXPECT_EQ(7, Held(P("STNO"), true, 1)) << "the own protocol writes the station number";
 }
 
 }  // namespace

@@ -2,13 +2,9 @@
 
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
-#include "ScriptedPrompter.h"
-#include "SimProcess.h"
-#include "app/ui/AppHost.h"
+#include "ProgramOnSim.h"
 #include "app/ui/ConditionsDialog.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/StartDialog.h"
@@ -16,60 +12,27 @@
 #include "comm/ui/ProgressDialog.h"
 #include "params/Lookups.h"
 #include "params/ui/ParamForm.h"
-#include "platform/qt/QtClock.h"
-#include "platform/qt/QtSerialPort.h"
 
 namespace vq {
 namespace {
 
-using test::ScriptedPrompter;
-using test::SimProcess;
-
 // The DownLoad command in the running program against the simulated controller, over MODBUS.
-class DownloadSim : public ::testing::Test {
+class DownloadSim : public ::testing::Test, protected test::ProgramOnSim {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(
-            sim.Start({QStringLiteral("--definition"), QStringLiteral(VQ_SOURCE_DIR "/data/VQMM512.dat")}));
-        qputenv("VQ_COM1", sim.Device().toLocal8Bit());
-        options.programFolder = dir.path();
-        options.currentFolder = QStringLiteral(VQ_SOURCE_DIR "/data");
-        options.lockPath = dir.filePath(QStringLiteral("lock"));
-        host = std::make_unique<AppHost>(prog, prompts, clock, port, options);
-        QTimer clicker;
-        clicker.setInterval(20);
-        QObject::connect(&clicker, &QTimer::timeout, [&] {
-            if (host->TypeDialog() && host->TypeDialog()->isVisible())
-                host->TypeDialog()->Command1(0)->click();
-            if (host->ProtocolDialog() && host->ProtocolDialog()->isVisible()) {
-                host->ProtocolDialog()->Command1(0)->click();
-            }
-        });
-        clicker.start();
-        ASSERT_EQ(StartOutcome::Running, Main(prog, *host, prompts, clock));
+        StartProgram(true);
+        if (HasFatalFailure()) return;
         host->Conditions()->Command1()->click();
         main = host->MainForm();
         ASSERT_EQ(ChildKind::ParameterForm, main->ActiveChildKind());
         form = main->ParaForm();
     }
 
-    void TearDown() override {
-        if (main) main->Unload();
-        qunsetenv("VQ_COM1");
-    }
+    void TearDown() override { StopProgram(); }
 
     ParaRec& P(const char* code) { return *ParaByCode(prog.Cur(), code); }
     void Type(const char* code, const char* text) {
         form->SetText({Ctl::Text1, *form->FirstTagged(Ctl::Text1, code)}, text);
-    }
-    // What the controller holds of a parameter, in working memory or in its stored copy.
-    std::int32_t Held(const ParaRec& p, bool stored) {
-        const int width = TypeWidth(p.Type);
-        const std::vector<std::uint8_t> b = sim.Dump(p.Adr, p.Adr + width, stored);
-        if (static_cast<int>(b.size()) != width) return INT32_MIN;
-        if (width == 1) return b[0];
-        const int w = b[0] * 256 + b[1];
-        return p.Type == 8 || w < 32768 ? w : w - 65536;
     }
     // FIX commands the controller has received.
     int Fixes() {
@@ -78,14 +41,6 @@ protected:
         return at < 0 ? -1 : stats.mid(at + 5).section(QLatin1Char(' '), 0, 0).toInt();
     }
 
-    QTemporaryDir dir;
-    SimProcess sim;
-    AppHostOptions options;
-    Program prog;
-    ScriptedPrompter prompts;
-    QtClock clock;
-    QtSerialPort port;
-    std::unique_ptr<AppHost> host;
     MainWindow* main = nullptr;
     ParamForm* form = nullptr;
 };

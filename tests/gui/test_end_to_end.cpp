@@ -1,71 +1,28 @@
 #include <gtest/gtest.h>
 
 #include <QPushButton>
-#include <QTemporaryDir>
-#include <QTimer>
 
 #include "FakeClock.h"
-#include "ScriptedPrompter.h"
-#include "SimProcess.h"
-#include "app/ui/AppHost.h"
+#include "ProgramOnSim.h"
 #include "app/ui/MainWindow.h"
-#include "app/ui/StartDialog.h"
 #include "comm/DownloadImage.h"
 #include "comm/ProtocolTick.h"
 #include "comm/ui/ProgressDialog.h"
 #include "loader/ModelSelect.h"
 #include "loader/UploadDecode.h"
 #include "params/Lookups.h"
-#include "platform/qt/QtClock.h"
-#include "platform/qt/QtSerialPort.h"
 
 namespace vq {
 namespace {
 
-using test::ScriptedPrompter;
-using test::SimProcess;
-
 // The whole program on the real clock against the simulator serving the program's own definition
 // file: start dialogs, the protocol timer's tick, the chosen engine over a pty, the definition file
 // and the decoding of an upload.
-class EndToEnd : public ::testing::TestWithParam<bool> {
+class EndToEnd : public ::testing::TestWithParam<bool>, protected test::ProgramOnSim {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(
-            sim.Start({QStringLiteral("--definition"), QStringLiteral(VQ_SOURCE_DIR "/data/VQMM512.dat")}));
-        qputenv("VQ_COM1", sim.Device().toLocal8Bit());
-        options.programFolder = dir.path();
-        options.currentFolder = QStringLiteral(VQ_SOURCE_DIR "/data");
-        options.lockPath = dir.filePath(QStringLiteral("lock"));
-        host = std::make_unique<AppHost>(prog, prompts, clock, port, options);
-
-        const bool modbus = GetParam();
-        QTimer clicker;
-        clicker.setInterval(20);
-        QObject::connect(&clicker, &QTimer::timeout, [&] {
-            if (host->TypeDialog() && host->TypeDialog()->isVisible()) {
-                host->TypeDialog()->Command1(0)->click();
-            } else if (host->ProtocolDialog() && host->ProtocolDialog()->isVisible()) {
-                host->ProtocolDialog()->Command1(modbus ? 0 : 1)->click();
-            }
-        });
-        clicker.start();
-        ASSERT_EQ(StartOutcome::Running, Main(prog, *host, prompts, clock));
-    }
-
-    void TearDown() override {
-        if (host && host->MainForm()) host->MainForm()->Unload();
-        qunsetenv("VQ_COM1");
-    }
-
-    QTemporaryDir dir;
-    SimProcess sim;
-    AppHostOptions options;
-    Program prog;
-    ScriptedPrompter prompts;  // no box is expected anywhere
-    QtClock clock;
-    QtSerialPort port;
-    std::unique_ptr<AppHost> host;
+    // No box is expected anywhere.
+    void SetUp() override { StartProgram(GetParam()); }
+    void TearDown() override { StopProgram(); }
 };
 
 TEST_P(EndToEnd, IdentifiesTheModelLoadsTheDefinitionAndWrites) {

@@ -3,13 +3,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
-#include "ScriptedPrompter.h"
-#include "SimProcess.h"
-#include "app/ui/AppHost.h"
+#include "ProgramOnSim.h"
 #include "app/ui/ConditionsDialog.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/StartDialog.h"
@@ -19,57 +15,22 @@
 #include "params/Lookups.h"
 #include "params/ValueCoding.h"
 #include "params/ui/ParamForm.h"
-#include "platform/qt/QtClock.h"
-#include "platform/qt/QtSerialPort.h"
 
 namespace vq {
 namespace {
 
-using test::ScriptedPrompter;
-using test::SimProcess;
-
 // A technician's first use: the real program's windows against the simulated controller on a pty,
 // both protocols. Start, choose the protocol, OK in the conditions dialog, upload, read the form.
-class FirstUse : public ::testing::TestWithParam<bool> {
+class FirstUse : public ::testing::TestWithParam<bool>, protected test::ProgramOnSim {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(
-            sim.Start({QStringLiteral("--definition"), QStringLiteral(VQ_SOURCE_DIR "/data/VQMM512.dat")}));
-        qputenv("VQ_COM1", sim.Device().toLocal8Bit());
-        options.programFolder = dir.path();
-        options.currentFolder = QStringLiteral(VQ_SOURCE_DIR "/data");
-        options.lockPath = dir.filePath(QStringLiteral("lock"));
-        host = std::make_unique<AppHost>(prog, prompts, clock, port, options);
-        const bool modbus = GetParam();
-        QTimer clicker;
-        clicker.setInterval(20);
-        QObject::connect(&clicker, &QTimer::timeout, [&] {
-            if (host->TypeDialog() && host->TypeDialog()->isVisible()) {
-                host->TypeDialog()->Command1(0)->click();
-            } else if (host->ProtocolDialog() && host->ProtocolDialog()->isVisible()) {
-                host->ProtocolDialog()->Command1(modbus ? 0 : 1)->click();
-            }
-        });
-        clicker.start();
-        ASSERT_EQ(StartOutcome::Running, Main(prog, *host, prompts, clock));
+        StartProgram(GetParam());
+        if (HasFatalFailure()) return;
         host->MainForm()->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(host->MainForm()));
     }
 
-    void TearDown() override {
-        if (host && host->MainForm()) host->MainForm()->Unload();
-        qunsetenv("VQ_COM1");
-    }
-
-    // The controller's own idea of a parameter: its bytes in the simulator's memory.
-    std::int32_t HeldBy(const ParaRec& p) {
-        const int width = TypeWidth(p.Type);
-        const std::vector<std::uint8_t> b = sim.Dump(p.Adr, p.Adr + width);
-        if (static_cast<int>(b.size()) != width) return INT32_MIN;
-        if (width == 1) return b[0];
-        const int w = b[0] * 256 + b[1];
-        return p.Type == 8 || w < 32768 ? w : w - 65536;
-    }
+    void TearDown() override { StopProgram(); }
 
     // Values of the controller's own, within each parameter's limits, none the definition's default.
     void SetControllerValues() {
@@ -86,15 +47,6 @@ protected:
             ASSERT_EQ("ok", sim.Command(QStringLiteral("set %1 %2").arg(p.Adr).arg(hex))) << p.Code.Str();
         }
     }
-
-    QTemporaryDir dir;
-    SimProcess sim;
-    AppHostOptions options;
-    Program prog;
-    ScriptedPrompter prompts;
-    QtClock clock;
-    QtSerialPort port;
-    std::unique_ptr<AppHost> host;
 };
 
 TEST_P(FirstUse, IdentifiesUploadsAndShowsWhatTheControllerHolds) {
@@ -122,7 +74,7 @@ TEST_P(FirstUse, IdentifiesUploadsAndShowsWhatTheControllerHolds) {
         k = ParaIndexByCode(st, tag);
         if (IsAbsent(st, k)) return INT32_MIN;
         ++checked;
-        return HeldBy(st.Para[k]);
+        return Held(st.Para[k]);
     };
     int k = 0;
     for (int i = 0; i < form.Count(Ctl::Text1); ++i) {

@@ -80,6 +80,17 @@ protected:
         QApplication::sendEvent(w, &press);
     }
 
+    // The commits the form asks for, in order: ("left", code) for an entry left, ("on" or "off",
+    // code) for an option button chosen.
+    using Events = std::vector<std::pair<std::string, std::string>>;
+    void RecordCommits(Events& events) {
+        QObject::connect(form, &ParamForm::EntryLeft, form,
+                         [this, &events](CtlRef r) { events.emplace_back("left", form->Tag(r)); });
+        QObject::connect(form, &ParamForm::OptionChosen, form, [this, &events](CtlRef r) {
+            events.emplace_back(r.array == Ctl::OnButton ? "on" : "off", form->Tag(r));
+        });
+    }
+
     std::unique_ptr<Program> prog;
     ScriptedPrompter prompts;
     FakeClock clock;
@@ -331,12 +342,8 @@ TEST_F(ParamFormTest, BlockColoursAndChangeMarks) {
 
 // Focus events are what commit an entry: leaving a box or list, entering an option button.
 TEST_F(ParamFormTest, FocusEventsThatCommit) {
-    std::vector<std::pair<std::string, std::string>> events;
-    QObject::connect(form, &ParamForm::EntryLeft, form,
-                     [&](CtlRef r) { events.emplace_back("left", form->Tag(r)); });
-    QObject::connect(form, &ParamForm::OptionChosen, form, [&](CtlRef r) {
-        events.emplace_back(r.array == Ctl::OnButton ? "on" : "off", form->Tag(r));
-    });
+    Events events;
+    RecordCommits(events);
     form->SSTab1()->setCurrentIndex(2);
     auto* p = Get<QLineEdit>(Ctl::Text1, ":::P");
     auto* rev = Get<QComboBox>(Ctl::Combo1, ":REV");
@@ -344,8 +351,7 @@ TEST_F(ParamFormTest, FocusEventsThatCommit) {
     p->setFocus();
     rev->setFocus(Qt::MouseFocusReason);
     QTest::mouseClick(pmvOff, Qt::LeftButton);
-    using E = std::vector<std::pair<std::string, std::string>>;
-    EXPECT_EQ((E{{"left", ":::P"}, {"left", ":REV"}, {"off", ":PMV"}}), events);
+    EXPECT_EQ((Events{{"left", ":::P"}, {"left", ":REV"}, {"off", ":PMV"}}), events);
     EXPECT_TRUE(pmvOff->isChecked());
 
     // The window losing its activation (a message box) commits nothing.
@@ -366,19 +372,14 @@ TEST_F(ParamFormTest, FocusEventsThatCommit) {
     i->setFocus();
     events.clear();
     p->setFocus();
-    EXPECT_EQ((E{{"left", ":::I"}}), events);
+    EXPECT_EQ((Events{{"left", ":::I"}}), events);
 }
 
 // Only a button the user reaches (click, keyboard, Enter) is chosen: Qt handing the focus onto a
 // button of the page a tab change shows must not store that button's value.
 TEST_F(ParamFormTest, ATabChangeChoosesNoOptionButton) {
-    std::vector<std::pair<std::string, std::string>> events;
-    QObject::connect(form, &ParamForm::EntryLeft, form,
-                     [&](CtlRef r) { events.emplace_back("left", form->Tag(r)); });
-    QObject::connect(form, &ParamForm::OptionChosen, form, [&](CtlRef r) {
-        events.emplace_back(r.array == Ctl::OnButton ? "on" : "off", form->Tag(r));
-    });
-    using E = std::vector<std::pair<std::string, std::string>>;
+    Events events;
+    RecordCommits(events);
     QTabBar* bar = form->SSTab1()->tabBar();
     auto* pmvOn = qobject_cast<QRadioButton*>(form->Widget(Find(Ctl::OnButton, ":PMV")));
     auto* pmvOff = qobject_cast<QRadioButton*>(form->Widget(Find(Ctl::OffButton, ":PMV")));
@@ -398,7 +399,7 @@ TEST_F(ParamFormTest, ATabChangeChoosesNoOptionButton) {
     // A click on a tab's caption: the entry left is committed, the focus stays on the captions.
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(2).center());
     EXPECT_EQ(2, form->SSTab1()->currentIndex());
-    EXPECT_EQ((E{{"left", "PLN1"}}), events);
+    EXPECT_EQ((Events{{"left", "PLN1"}}), events);
     EXPECT_EQ(bar, Focused());
     EXPECT_EQ(1, pmv.Value);
 
@@ -416,7 +417,7 @@ TEST_F(ParamFormTest, ATabChangeChoosesNoOptionButton) {
     pmvOn->setFocus(Qt::TabFocusReason);
     events.clear();
     QTest::keyClick(pmvOn, Qt::Key_Right);
-    EXPECT_EQ((E{{"off", ":PMV"}}), events);
+    EXPECT_EQ((Events{{"off", ":PMV"}}), events);
 }
 
 // The form sees the keys wherever its focus is, the tab captions included.
