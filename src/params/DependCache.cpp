@@ -19,7 +19,7 @@ void FromBox(StationRec& st, const ParaFormControls& form, int box, std::int32_t
     const std::string tag = form.Tag({Ctl::Text1, box});
     const int k = ParaIndexByCode(st, tag);
     if (IsAbsent(st, k)) return;
-    if (const auto r = TextToValue(st, form.Text({Ctl::Text1, box}), k, false)) field = r->ClampVal;
+    if (const auto r = BoxTextToValue(st, form.Text({Ctl::Text1, box}), k, false)) field = r->ClampVal;
 }
 
 }  // namespace

@@ -69,23 +69,27 @@ void Text1Commit(Program& prog, Prompter& prompter, ParaFormControls& form, int 
     ParaRec& p = st.Para[static_cast<std::size_t>(k)];
 
     const std::string text = form.Text(ref);
+    // The value before this commit: a set value takes the limited number into Value while it is
+    // converted, and a No to message 13 must still keep the value the entry had.
+    const std::int32_t previous = p.Value;
+    const bool untouched = text == ParaValueText(st, k);
     const bool number = p.Type == 8 ? IsHexText(text) : IsDecimalText(text);
     if (!number) {
         ShowMsg(prompter, prog, msg::kNotANumber);
     } else {
-        // The value before this commit: a set value takes the limited number into Value while it is
-        // converted, and a No to message 13 must still keep the value the entry had.
-        const std::int32_t previous = p.Value;
         // An over-long number is limited like any number outside the limits (message 13), which
         // is what taking it as the largest 16-bit number would lead to.
-        const std::optional<RangeResult> converted = TextToValue(st, text, k, prog.settings.IsSVPara != 0);
+        const std::optional<RangeResult> converted =
+            BoxTextToValue(st, text, k, prog.settings.IsSVPara != 0);
         std::int32_t v =
             converted ? AskLimit(prog, prompter, msg::kOutOfLimits, *converted, previous) : previous;
         v = AskLimit(prog, prompter, msg::kCrossesPartner, ClampPair(st, tag, v), previous);
         p.Value = v;
     }
     form.SetText(ref, ParaValueText(st, k));
-    ParaDependChange(prog, form, k);
+    // Passing through a box changes nothing, so nothing depends on it anew; a limit's dependents
+    // would otherwise be read back from their rounded texts.
+    if (!(untouched && p.Value == previous)) ParaDependChange(prog, form, k);
     ChangMarkUpdate(prog, form, k);
 }
 
@@ -128,8 +132,14 @@ void Combo1Commit(Program& prog, ParaFormControls& form, int list) {
     StationRec& st = prog.Cur();
     const int k = ParaIndexByCode(st, form.Tag({Ctl::Combo1, list}));
     if (IsAbsent(st, k)) return;
-    st.Para[static_cast<std::size_t>(k)].Value = form.ListIndex(list);
-    ParaDependChange(prog, form, k);
+    ParaRec& p = st.Para[static_cast<std::size_t>(k)];
+    // A list left where its value put it keeps that value (which may lie beyond its last item), and
+    // its dependents are not read back from their rounded texts.
+    const int chosen = form.ListIndex(list);
+    if (chosen != ShownListIndex(p, form.ListCount(list))) {
+        p.Value = chosen;
+        ParaDependChange(prog, form, k);
+    }
     ChangMarkUpdate(prog, form, k);
 }
 

@@ -1,5 +1,6 @@
 #include "params/FormDisplay.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "params/DependCache.h"
@@ -15,15 +16,17 @@ std::pair<std::string, std::string> TimeTexts(std::int32_t minutes) {
     return {std::to_string(hours), std::to_string(minutes % 60)};
 }
 
+int ShownListIndex(const ParaRec& p, int count) {
+    const int v = std::min(Clamp(p.Value, p.MaxValue, p.MinValue).ClampVal, count - 1);
+    return v < 0 ? -1 : v;
+}
+
 void ComboFromRec(StationRec& st, ParaFormControls& form, int list) {
     const int k = ParaIndexByCode(st, form.Tag({Ctl::Combo1, list}));
     if (IsAbsent(st, k)) return;
     ParaRec& p = st.Para[static_cast<std::size_t>(k)];
-    int v = Clamp(p.Value, p.MaxValue, p.MinValue).ClampVal;
-    p.Value = v;
-    const int count = form.ListCount(list);
-    if (v >= count) v = count - 1;
-    form.SetListIndex(list, v < 0 ? -1 : v);
+    p.Value = Clamp(p.Value, p.MaxValue, p.MinValue).ClampVal;
+    form.SetListIndex(list, ShownListIndex(p, form.ListCount(list)));
 }
 
 void OnOffFromRec(StationRec& st, ParaFormControls& form, int pair) {

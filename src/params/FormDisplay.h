@@ -16,6 +16,9 @@ void Form1ParaDisplay(Program& prog, ParaFormControls& form);
 // list's last item (not stored).
 void ComboFromRec(StationRec& st, ParaFormControls& form, int list);
 
+// The position a list of count items shows for p: -1 for none.
+[[nodiscard]] int ShownListIndex(const ParaRec& p, int count);
+
 // One button of a pair from its parameter: 0 the off button, anything else the on button.
 void OnOffFromRec(StationRec& st, ParaFormControls& form, int pair);
 

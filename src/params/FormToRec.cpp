@@ -6,6 +6,7 @@
 #include "core/Messages.h"
 #include "params/DependCache.h"
 #include "params/EditCommits.h"
+#include "params/FormDisplay.h"
 #include "params/Lookups.h"
 #include "params/NumberText.h"
 #include "params/RangeCheck.h"
@@ -52,7 +53,7 @@ void TextBoxesToRec(Pass& pass) {
         if (IsAbsent(st, k)) continue;
         ParaRec& p = st.Para[static_cast<std::size_t>(k)];
         const std::optional<RangeResult> r =
-            TextToValue(st, pass.form.Text(ref), k, pass.prog.settings.IsSVPara != 0);
+            BoxTextToValue(st, pass.form.Text(ref), k, pass.prog.settings.IsSVPara != 0);
         if (!r) {
             pass.NoNumber(p);
             continue;
@@ -93,7 +94,10 @@ void ListsToRec(Pass& pass) {
         const int k = ParaIndexByCode(st, pass.form.Tag(ref));
         if (IsAbsent(st, k)) continue;
         ParaRec& p = st.Para[static_cast<std::size_t>(k)];
-        const int v = pass.form.ListIndex(i);
+        // A list still at the position its value shows keeps that value, which may lie beyond the
+        // list's last item.
+        const int shown = pass.form.ListIndex(i);
+        const int v = shown == ShownListIndex(p, pass.form.ListCount(i)) ? p.Value : shown;
         pass.Take(p, v, !Clamp(v, p.MaxValue, p.MinValue).Changed());
     }
 }

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/TextEncoding.h"
 #include "params/Lookups.h"
 #include "params/ValueCoding.h"
 
@@ -37,7 +38,7 @@ std::string ReportFieldValue(const StationRec& st, std::string_view code, const 
 }
 
 std::string ExpandReportLine(const StationRec& st, std::string_view line, const ReportStamp& stamp) {
-    std::string out(line);
+    std::string out = AsUtf8(line);
     std::size_t from = 0;
     for (;;) {
         const std::size_t q = out.find(kQuote, from);
@@ -48,8 +49,15 @@ std::string ExpandReportLine(const StationRec& st, std::string_view line, const 
             continue;
         }
         std::string value = ReportFieldValue(st, std::string_view(out).substr(q + 1, 4), stamp);
-        if (value.size() < kReportFieldWidth) value.resize(kReportFieldWidth, ' ');
-        out.replace(q, std::min(value.size(), out.size() - q), value);
+        const std::size_t columns = std::max(Utf8Chars(value), kReportFieldWidth);
+        value.resize(value.size() + columns - Utf8Chars(value), ' ');
+        // As many characters of the line as the value has columns, none cut in two.
+        std::size_t end = q;
+        for (std::size_t n = 0; n < columns && end < out.size(); ++n) {
+            ++end;
+            while (end < out.size() && (static_cast<unsigned char>(out[end]) & 0xC0) == 0x80) ++end;
+        }
+        out.replace(q, end - q, value);
         // The search goes on after the value, so a quote inside a value is never taken for a field.
         from = q + value.size();
     }

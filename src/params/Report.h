@@ -12,7 +12,8 @@
 namespace vq {
 
 // Report templates are plain text in the start folder; a field is a double quote, four characters and
-// a double quote. Templates and reports are single-byte text: one byte is one column.
+// a double quote. Reports are UTF-8, as the program's other texts; a template line that is not UTF-8
+// is read as Windows-1252. One character is one column.
 inline constexpr const char* kReportTemplate = "SetFormat0.TXT";
 inline constexpr const char* kAdjReportTemplate = "AdjFormat.TXT";
 inline constexpr std::size_t kReportFieldWidth = 6;
@@ -28,9 +29,10 @@ struct ReportStamp {
 [[nodiscard]] std::string ReportFieldValue(const StationRec& st, std::string_view code,
                                            const ReportStamp& stamp);
 
-// One template line with its fields replaced in place. A value takes the field's six columns from the
-// field's opening quote; a shorter one is padded with blanks, so what follows keeps its column, and a
-// longer one overwrites what follows it, lengthening the line if it runs past its end.
+// One template line, as UTF-8, with its fields replaced in place. A value takes the field's six
+// columns from the field's opening quote; a shorter one is padded with blanks, so what follows keeps
+// its column, and a longer one overwrites what follows it, lengthening the line if it runs past its
+// end.
 [[nodiscard]] std::string ExpandReportLine(const StationRec& st, std::string_view line,
                                            const ReportStamp& stamp);
 

@@ -226,4 +226,17 @@ std::optional<RangeResult> TextToValue(StationRec& st, std::string_view text, in
     }
 }
 
+std::optional<RangeResult> BoxTextToValue(StationRec& st, std::string_view text, int index, bool isSVPara) {
+    if (!ValidIndex(index)) return std::nullopt;
+    ParaRec& p = st.Para[static_cast<std::size_t>(index)];
+    const std::int32_t held = p.Value;
+    const bool shown = text == ParaValueText(st, index);
+    std::optional<RangeResult> r = TextToValue(st, text, index, isSVPara);
+    if (r && shown && !r->Changed() && !Clamp(held, p.MaxValue, p.MinValue).Changed()) {
+        p.Value = held;  // a set value may have taken the converted number already
+        r->ClampVal = held;
+    }
+    return r;
+}
+
 }  // namespace vq

@@ -149,6 +149,37 @@ TEST_F(EditCommits, ListsPairsAndTheFocusedEntry) {
     EXPECT_EQ(550, P(":::P").Value);
 }
 
+// Enter through every entry, typing nothing: values between the display's steps (a span of 1003
+// without decimals shows raw 47 as "5") stay as the controller holds them, and no change mark
+// appears; what is typed is still taken.
+TEST_F(EditCommits, PassingThroughEntriesChangesNothing) {
+    const std::pair<const char*, std::int32_t> offGrid[] = {
+        {"FNSV", 6073}, {":SVH", 9996}, {":PVF", 1003}, {":HYS", 47}, {":AL1", 2345}, {"PVOF", -13}};
+    for (const auto& [code, v] : offGrid) P(code).Value = v;
+    St().UpLoaded = true;
+    for (int k = 0; k <= St().ParaMax; ++k) St().Para[k].OrgValue = St().Para[k].Value;
+    Form1ParaDisplay(prog, form);
+    const FormState before = Now();
+
+    for (Ctl a : {Ctl::Text1, Ctl::Time_h, Ctl::Time_m, Ctl::Combo1}) {
+        for (int i = 0; i < form.Count(a); ++i) {
+            form.focus = CtlRef{a, i};
+            ActiveEditCommit(prog, prompts, form);
+        }
+    }
+    EXPECT_TRUE(prompts.shown.empty()) << prompts.shown.front().text;
+    EXPECT_TRUE(before == Now());
+    for (int i = 0; i < form.Count(Ctl::ChangMark); ++i)
+        EXPECT_FALSE(form.Visible({Ctl::ChangMark, i})) << form.Tag({Ctl::block1_para, i});
+
+    Type("FNSV", Shown("FNSV"));  // typed, but the text shown: nothing tells the two apart
+    EXPECT_EQ(6073, P("FNSV").Value);
+    EXPECT_EQ("5", Shown(":HYS")) << "4.7 of a span of 1003";
+    Type(":HYS", "6");
+    EXPECT_EQ(60, P(":HYS").Value);
+    EXPECT_TRUE(form.Visible({Ctl::ChangMark, form.Find(Ctl::block1_para, ":HYS").index}));
+}
+
 TEST_F(EditCommits, DecimalPointRescalesTheInputRange) {
     P(":PVT").Value = 3;  // a sensor input
     P(":PVB").Value = -50;

@@ -57,6 +57,39 @@ TEST_F(FormToRecTest, CollectingMarksWhatIsInRangeAndReportsTheRest) {
     EXPECT_EQ(std::vector<int>{Box(":::P").index}, RowBoxes());
 }
 
+// The display rounds: with a span of 1003 and no decimals raw 6073 shows "609" and raw 47 shows "5".
+// A box still showing its value's text gives back the value itself, in both modes; a typed text, or
+// one shown under a span the form has changed since, is converted.
+TEST_F(FormToRecTest, BoxesStillShowingTheirValueGiveItBackExactly) {
+    const std::pair<const char*, std::int32_t> offGrid[] = {
+        {"FNSV", 6073}, {":SVH", 9996}, {":PVF", 1003}, {":HYS", 47}, {":AL1", 2345}, {"PVOF", -13}};
+    for (bool quiet : {true, false}) {
+        SCOPED_TRACE(quiet ? "quiet" : "collecting");
+        for (const auto& [code, v] : offGrid) P(code).Value = v;
+        Form1ParaDisplay(prog, form);
+        ASSERT_EQ("609", Shown("FNSV"));
+        form.SetText(Box(":HYS"), "6");
+        if (quiet) {
+            FormToRec(prog, form, true);
+        } else {
+            Collect();
+        }
+        for (const auto& [code, v] : offGrid) {
+            if (std::string(code) != ":HYS") {
+                EXPECT_EQ(v, P(code).Value) << code;
+            }
+        }
+        EXPECT_EQ(60, P(":HYS").Value);
+        EXPECT_EQ(!quiet, P("FNSV").WrtFlag);
+        EXPECT_EQ(!quiet, P(":HYS").WrtFlag);
+    }
+
+    form.SetText(Box(":PVF"), "1000");
+    FormToRec(prog, form, true);
+    EXPECT_EQ(1000, P(":PVF").Value);
+    EXPECT_EQ(6090, P("FNSV").Value) << "\"609\" of the new span";
+}
+
 TEST_F(FormToRecTest, QuietModeStoresValuesOnly) {
     form.SetText(Box(":::P"), "2000");
     form.SetText(Box(":::I"), "100");

@@ -72,19 +72,18 @@ void ReportWindow::ShowFileError(FileError error) {
 std::string ReportWindow::Text() const {
     QString text = txtText_->toPlainText();
     text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    return text.toLatin1().toStdString();
+    return text.toStdString();
 }
 
 void ReportWindow::SetText(const std::string& text) {
-    QString shown = QString::fromLatin1(text);
+    QString shown = QString::fromStdString(text);
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     txtText_->setPlainText(shown);
 }
 
 ReportStamp ReportWindow::Stamp() const {
     const QDateTime now = now_();
-    return {platform::ShortDateText(now.date()).toLatin1().toStdString(),
-            platform::LongTimeText(now.time()).toLatin1().toStdString()};
+    return {platform::ShortDateText(now.date()).toStdString(), platform::LongTimeText(now.time()).toStdString()};
 }
 
 QSize ReportWindow::sizeHint() const {
