@@ -64,6 +64,7 @@ public:
     [[nodiscard]] MainWindow& Main() const { return *host_->MainForm(); }
     [[nodiscard]] ParamForm& Form() const { return *host_->MainForm()->ParaForm(); }
     [[nodiscard]] test::RecordingPort& Port() { return port_; }
+    [[nodiscard]] test::SimProcess& Sim() { return sim_; }
 
     Program prog;
     QtClock clock;

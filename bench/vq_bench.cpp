@@ -9,6 +9,7 @@
 #include "OwnUploadBench.h"
 #include "UploadCommandBench.h"
 #include "WaitBench.h"
+#include "WriteBackBench.h"
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
@@ -21,5 +22,6 @@ int main(int argc, char** argv) {
     BenchModbusUpload();
     BenchOwnUpload();
     BenchMultiDownload();
+    BenchWriteBack();
     return 0;
 }

@@ -12,7 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <deque>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,6 +31,8 @@ const char* const kUsage =
     "usage: vqsim [options]\n"
     "  --definition FILE     fill memory with the defaults of a definition file; its TEST_CMD\n"
     "                        parameter is the own protocol's FIX word\n"
+    "  --off-grid SEED       with --definition: process values, deviations and alarm set points\n"
+    "                        between the display's steps, drawn from SEED\n"
     "  --stations A,B,...    MODBUS addresses of the stations (default 1); the own protocol talks to\n"
     "                        the first\n"
     "  --model CODE          model code at bytes 66-69 / input registers 16-19 (default M512)\n"
@@ -61,7 +65,30 @@ std::string HexLine(const Bytes& b) {
     return s;
 }
 
-bool Fill(vqsim::SimController& sim, const std::string& path) {
+// Process values, deviations and alarm set points between the steps any display of them can
+// show: a value that is no multiple of 10, within its limits (an absolute alarm's start at 0) and
+// away from them. A controller that has been run holds such values; its defaults are round.
+void PokeOffGrid(vqsim::SimController& sim, const std::vector<vq::ParaRec>& entries, unsigned seed) {
+    std::uint32_t state = seed * 2654435761u + 1;
+    for (const vq::ParaRec& p : entries) {
+        if ((p.Type != 0 && p.Type != 1 && p.Type != 7) || p.Adr < 0 || p.Adr > 0xFFFE) continue;
+        const std::int64_t lo = p.Type == 7 ? std::max<std::int32_t>(p.MinValue, 0) : p.MinValue;
+        const std::int64_t margin = (p.MaxValue - lo) / 10;
+        const std::int64_t from = lo + margin;
+        const std::int64_t width = p.MaxValue - margin - from + 1;
+        if (width < 20) continue;
+        state = state * 1664525u + 1013904223u;
+        std::int64_t v = from + static_cast<std::int64_t>(state >> 8) % width;
+        if (v % 10 == 0) v += 3;
+        // The set values' own limits stay outside the band the set values are drawn from.
+        if (p.Name.Trimmed() == "SV_LIMIT_L") v = lo + 7;
+        if (p.Name.Trimmed() == "SV_LIMIT_H") v = p.MaxValue - 7;
+        const auto w = static_cast<std::uint16_t>(v);
+        sim.Poke(0, p.Adr, {static_cast<std::uint8_t>(w >> 8), static_cast<std::uint8_t>(w & 0xFF)});
+    }
+}
+
+bool Fill(vqsim::SimController& sim, const std::string& path, std::optional<unsigned> offGridSeed) {
     const vq::DefReadResult r = vq::ReadDefinitionFile(path);
     if (!r.ok()) {
         std::fprintf(stderr, "vqsim: %s: %s (item %d); memory stays 0\n", path.c_str(),
@@ -89,11 +116,13 @@ bool Fill(vqsim::SimController& sim, const std::string& path) {
             sim.Poke(0, p.Adr, Bytes(text.begin(), text.end()));
         }
     }
+    if (offGridSeed) PokeOffGrid(sim, r.def.entries, *offGridSeed);
     return true;
 }
 
 struct Options {
     std::string definition;
+    std::optional<unsigned> offGridSeed;
     std::vector<int> stations{1};
     std::string model = "M512";
     int testCmdAdr = -1;
@@ -124,6 +153,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
                 o.stations.push_back(n);
             }
             if (o.stations.empty()) return false;
+        } else if (a == "--off-grid") {
+            o.offGridSeed = static_cast<unsigned>(std::strtoul(v, nullptr, 10));
         } else if (a == "--model") {
             o.model = v;
         } else if (a == "--test-cmd-adr") {
@@ -169,7 +200,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     vqsim::SimController sim;
-    if (!opt.definition.empty()) Fill(sim, opt.definition);
+    if (!opt.definition.empty()) Fill(sim, opt.definition, opt.offGridSeed);
     sim.SetModel(0, opt.model);
     if (opt.testCmdAdr >= 0) sim.SetTestCmdAdr(opt.testCmdAdr);
     sim.SetStations(opt.stations);
