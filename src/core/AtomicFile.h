@@ -23,6 +23,9 @@ using FileWriter = std::function<bool(std::FILE*, std::string_view)>;
 // Writes content to target so that target is either left as it was or holds all of content: the bytes
 // go to a new file beside it, which replaces target only when it is complete. On failure no
 // temporary file is left. NotFound: the folder of target does not exist.
+// A link is followed to the file it names, which is written or created; the link stays. Only an
+// ordinary file that its permission bits let this user write is replaced (root included). In a
+// folder where no new file may be made, a writable file is written in place, all-or-nothing no more.
 FileWriteResult WriteFileAtomic(const std::filesystem::path& target, std::string_view content,
                                 const FileWriter& writer = {});
 

@@ -1,13 +1,12 @@
 #include "loader/ParaFile.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <system_error>
 
 #include "core/AsciiText.h"
 #include "core/AtomicFile.h"
+#include "core/FileRead.h"
 #include "core/Messages.h"
 #include "loader/ItemReader.h"
 #include "params/FormToRec.h"
@@ -58,16 +57,18 @@ void WriteTextLine(std::ostream& out, const std::string& tag, const std::string&
     out << '"' << tag << "\",\"" << Quotable(text) << "\"\r\n";
 }
 
+// A parameter file is a few kilobytes; anything much larger is no parameter file.
+constexpr std::size_t kParaFileMaxBytes = 1 << 20;
+
 ParaFileError ReadWholeFile(const fs::path& path, std::string& out) {
-    std::error_code ec;
-    const fs::file_status status = fs::status(path, ec);
-    if (status.type() == fs::file_type::not_found) return ParaFileError::NotFound;
-    if (ec || fs::is_directory(status)) return ParaFileError::Unreadable;
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open()) return ParaFileError::Unreadable;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) return ParaFileError::Unreadable;
-    return ParaFileError::None;
+    switch (ReadOrdinaryFile(path, kParaFileMaxBytes, out)) {
+        case FileReadError::None:
+            return ParaFileError::None;
+        case FileReadError::NotFound:
+            return ParaFileError::NotFound;
+        default:
+            return ParaFileError::Unreadable;
+    }
 }
 
 ParaFileError ErrorOf(ItemError e) {

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -281,6 +287,159 @@ TEST_F(ParaFileTest, PairsGoToTheFirstVisibleControlOfTheirTag) {
     EXPECT_EQ(form.Find(Ctl::OnButton, "TIMU"), read.items[1].control);
     EXPECT_TRUE(read.items[1].on);
 }
+
+// What is on the disk where a technician points the dialogs: only an ordinary file of a sensible
+// size is read, and a save writes only where the user may, whole or not at all.
+struct DiskCase {
+    const char* name;
+    bool save;
+    // Prepares the folder and answers the name the dialog gives; sets skip when it cannot be made.
+    std::string (*make)(const fs::path& dir, std::string& skip);
+    std::optional<int> message;
+    const char* watched;   // the file whose bytes are compared, relative to the folder
+    bool endsSaved;        // it then holds the form, else what it held before
+    const char* staysLink; // a link that must still be a link
+};
+
+void PrintTo(const DiskCase& c, std::ostream* os) { *os << c.name; }
+
+class ParaFileOnDisk : public ParaFileTest, public ::testing::WithParamInterface<DiskCase> {
+protected:
+    void TearDown() override {
+        ::umount2((dir / "small").c_str(), MNT_DETACH);
+        std::error_code ignored;
+        for (const auto& e : fs::recursive_directory_iterator(dir, ignored)) {
+            if (e.is_directory(ignored)) fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+        }
+        ParaFileTest::TearDown();
+    }
+    static bool HasTemporary(const fs::path& dir) {
+        std::error_code ignored;
+        for (const auto& e : fs::recursive_directory_iterator(dir, ignored)) {
+            if (e.path().filename().string().starts_with(".vq-")) return true;
+        }
+        return false;
+    }
+};
+
+const std::string kEarlier = "\"STNO\",\"5\"\r\n";
+
+std::string Earlier(const fs::path& file, fs::perms mode = fs::perms::owner_read | fs::perms::owner_write) {
+    WriteBytes(file, kEarlier);
+    fs::permissions(file, mode);
+    return file.string();
+}
+
+const DiskCase kDiskCases[] = {
+    {"NamedPipe", false,
+     [](const fs::path& d, std::string&) {
+         ::mkfifo((d / "pipe.vqm").c_str(), 0600);
+         return (d / "pipe.vqm").string();
+     },
+     19, nullptr, false, nullptr},
+    {"LinkToADevice", false,
+     [](const fs::path& d, std::string&) {
+         fs::create_symlink("/dev/zero", d / "zero.vqm");
+         return (d / "zero.vqm").string();
+     },
+     19, nullptr, false, "zero.vqm"},
+    {"LargerThanOneMebibyte", false,
+     [](const fs::path& d, std::string&) {
+         std::string text;
+         while (text.size() <= (1u << 20)) text += kEarlier;
+         WriteBytes(d / "big.vqm", text);
+         return (d / "big.vqm").string();
+     },
+     19, nullptr, false, nullptr},
+    {"ReadOnlyFile", true, [](const fs::path& d, std::string&) { return Earlier(d / "ro.vqm", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read); },
+     18, "ro.vqm", false, nullptr},
+    {"AnotherUsersFile", true,
+     [](const fs::path& d, std::string& skip) {
+         const std::string name = Earlier(d / "theirs.vqm", fs::perms::owner_read | fs::perms::owner_write |
+                                                                fs::perms::group_read | fs::perms::others_read);
+         if (::chown(name.c_str(), 65534, 65534) != 0) skip = "only root can give a file to another user";
+         return name;
+     },
+     18, "theirs.vqm", false, nullptr},
+    {"LinkToAFileNotYetThere", true,
+     [](const fs::path& d, std::string&) {
+         fs::create_directory(d / "kept");
+         fs::create_symlink(d / "kept" / "new.vqm", d / "link.vqm");
+         return (d / "link.vqm").string();
+     },
+     std::nullopt, "kept/new.vqm", true, "link.vqm"},
+    {"NameOf250Bytes", true, [](const fs::path& d, std::string&) { return (d / (std::string(246, 'n') + ".vqm")).string(); },
+     std::nullopt, nullptr, false, nullptr},
+    {"WritableFileInAReadOnlyFolder", true,
+     [](const fs::path& d, std::string&) {
+         fs::create_directory(d / "ro");
+         const std::string name = Earlier(d / "ro" / "plant.vqm");
+         fs::permissions(d / "ro", fs::perms::owner_read | fs::perms::owner_exec);
+         return name;
+     },
+     std::nullopt, "ro/plant.vqm", true, nullptr},
+    {"NewFileInAReadOnlyFolder", true,
+     [](const fs::path& d, std::string&) {
+         fs::create_directory(d / "ro");
+         fs::permissions(d / "ro", fs::perms::owner_read | fs::perms::owner_exec);
+         return (d / "ro" / "new.vqm").string();
+     },
+     18, nullptr, false, nullptr},
+    {"DiskFull", true,
+     [](const fs::path& d, std::string& skip) {
+         fs::create_directory(d / "small");
+         if (::mount("tmpfs", (d / "small").c_str(), "tmpfs", 0, "size=16k") != 0) {
+             skip = std::string("no small file system to fill: mount: ") + std::strerror(errno);
+             return std::string();
+         }
+         const std::string name = Earlier(d / "small" / "plant.vqm");
+         std::ofstream filler(d / "small" / "filler", std::ios::binary);
+         const std::string block(512, 'x');
+         while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) && filler.flush()) {
+         }
+         return name;
+     },
+     18, "small/plant.vqm", false, nullptr},
+};
+
+TEST_P(ParaFileOnDisk, MessageAndBytesOnDisk) {
+    const DiskCase& c = GetParam();
+    std::string skip;
+    const std::string name = c.make(dir, skip);
+    if (!skip.empty()) GTEST_SKIP() << skip;
+    const fs::path watched = c.watched ? dir / c.watched : fs::path();
+    const std::string before = c.watched && fs::exists(watched) ? ReadBytes(watched) : "";
+    const auto modeBefore = c.watched ? fs::status(watched).permissions() : fs::perms::none;
+    const FormState form0 = Now();
+
+    if (c.message) prompts.Expect(Msg(*c.message), Answer::Ok);
+    if (c.save) {
+        Save(name);
+    } else {
+        Load(name);
+    }
+
+    EXPECT_EQ(c.message.has_value(), !prompts.shown.empty());
+    if (!c.save) {
+        EXPECT_EQ(form0, Now()) << "a refused file changes nothing on the form";
+    }
+    if (c.save && !c.message) {
+        std::ostringstream saved;
+        WriteParaFile(form, saved);
+        EXPECT_EQ(saved.str(), ReadBytes(c.watched ? watched : fs::path(name)));
+    }
+    if (c.watched && !c.endsSaved) {
+        EXPECT_EQ(before, ReadBytes(watched));
+        EXPECT_EQ(modeBefore, fs::status(watched).permissions());
+    }
+    if (c.staysLink) {
+        EXPECT_TRUE(fs::is_symlink(dir / c.staysLink));
+    }
+    EXPECT_FALSE(HasTemporary(dir));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ParaFileOnDisk, ::testing::ValuesIn(kDiskCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vq
