@@ -63,6 +63,20 @@ TEST_F(ReportTest, FieldsAreReplacedInTheirColumns) {
     EXPECT_EQ("Code " + pilc, Expand("Code \"PL01\" tail"));
 }
 
+// A date and time in any system language keep their characters, one column each; a template line
+// written in a Windows code page comes in character for character; nothing is cut in two.
+TEST_F(ReportTest, TextsOfAnyLanguageAreUtf8OneColumnPerCharacter) {
+    const ReportStamp korean{"2025. 3. 7.", "\uC624\uD6C4 2:05:09"};
+    const ReportStamp arabic{"\u0667\u200F/\u0663\u200F/\u0662\u0660\u0662\u0665", "\u0662:\u0660\u0665"};
+    EXPECT_EQ("\uC624\uD6C4 2:05:09||", ExpandReportLine(St(), "\"TIME\"abcd||", korean)) << "ten characters";
+    EXPECT_EQ("\u0662:\u0660\u0665  |", ExpandReportLine(St(), "\"TIME\"|", arabic)) << "four characters, six columns";
+    EXPECT_EQ(arabic.date + "|", ExpandReportLine(St(), "\"DATE\"abcd|", arabic));
+    // A long value overwrites whole characters of what follows.
+    EXPECT_EQ("\uC624\uD6C4 2:05:09\u00E9\u00E9", ExpandReportLine(St(), "\"TIME\"\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9", korean));
+    // 0xB0 degree sign, 0x80 euro sign, 0xE9 e acute of Windows-1252.
+    EXPECT_EQ("25.0  \u00B0C \u20AC \u00E9t\u00E9", Expand("\":::P\"\xB0" "C \x80 \xE9t\xE9"));
+}
+
 TEST_F(ReportTest, StationParameterWinsOverDateAndTime) {
     P(":::P").Code.Set("DATE");
     EXPECT_EQ("25.0  |10:56:03 PM", Expand("\"DATE\"|\"TIME\""));

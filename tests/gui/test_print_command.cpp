@@ -140,6 +140,21 @@ TEST(QtPrinterPdf, ReportAndFormBecomePdfFiles) {
     EXPECT_EQ(2, PageCount(form)) << "a file makes no copies of its own";
 }
 
+// A line goes to the page with its characters: the PDF's text map names the Arabic digits of a time
+// as an Egyptian system writes it (a narrowing to Latin-1 would have printed question marks).
+TEST(QtPrinterPdf, LinesKeepTheirCharacters) {
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("arabic.pdf"));
+    {
+        QtPrinter printer(pdf);
+        EXPECT_EQ(std::nullopt, printer.PrintLine("T \u0662:\u0660\u0665:\u0660\u0669"));
+        EXPECT_EQ(std::nullopt, printer.EndDoc());
+    }
+    const QByteArray bytes = ReadAll(pdf);
+    EXPECT_TRUE(bytes.contains("<0662>")) << "ARABIC-INDIC DIGIT TWO in the text map";
+    EXPECT_TRUE(bytes.contains("<0669>"));
+}
+
 TEST(QtPrinterPdf, UnwritableFileIsAPrinterError) {
     QtPrinter printer(QStringLiteral("/no-such-folder/x.pdf"));
     EXPECT_EQ(std::nullopt, printer.PrintLine("x"));

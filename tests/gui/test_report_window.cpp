@@ -206,20 +206,31 @@ TEST_F(ReportWindowTest, FailedSaveShowsItsMessageAndKeepsTheText) {
     EXPECT_EQ(std::vector<std::string>{"taken.txt"}, out.Names());
 }
 
-// One byte is one character: a template's own characters come back byte for byte.
-TEST_F(ReportWindowTest, SingleByteTextRoundTrips) {
-    const std::string line =
-        "Temp \xB0"
-        "C \":::P\" \xE9t\xE9";
-    Template("SetFormat0.TXT", line + "\r\n");
-    Show();
-    TempFolder out;
-    dialogs.Expect(Kind::Save, (out / "r.txt").string());
-    report->Save_Docu();
-    EXPECT_EQ(
-        "Temp \xB0"
-        "C 25.0   \xE9t\xE9\r\n\r\n",
-        ReadBytes(out / "r.txt"));
+// The report speaks the system's language: the date and time of a Korean or an Arabic system keep
+// their characters in the window, in the saved file (UTF-8, as every text of the program) and in the
+// lines that go to the printer; a template line written in a Windows code page keeps its own.
+TEST_F(ReportWindowTest, TextsOfTheSystemLanguageKeepTheirCharacters) {
+    Template("SetFormat0.TXT", "D \"DATE\"\r\nT \"TIME\"\r\nTemp \xB0" "C \":::P\" \xE9t\xE9\r\n");
+    const QLocale before;
+    for (const char* name : {"ko_KR", "ar_EG"}) {
+        SCOPED_TRACE(name);
+        QLocale::setDefault(QLocale(QString::fromLatin1(name)));
+        const QString date = platform::ShortDateText(now.date());
+        const QString time = platform::LongTimeText(now.time());
+        ASSERT_TRUE(QString(date + time).toLatin1() != QString(date + time).toUtf8()) << "texts beyond Latin-1";
+        Show();
+        report->Form_Activate();
+        const QString expected = QStringLiteral("D %1\nT %2\nTemp \u00B0C 25.0   \u00E9t\u00E9\n")
+                                     .arg(date.leftJustified(6), time.leftJustified(6));
+        EXPECT_EQ(expected, report->txtText()->toPlainText());
+        EXPECT_EQ(QString(expected).replace(QStringLiteral("\n"), QStringLiteral("\r\n")).toStdString(), Shown())
+            << "the lines handed to the printer";
+        TempFolder out;
+        dialogs.Expect(Kind::Save, (out / "r.txt").string());
+        report->Save_Docu();
+        EXPECT_EQ(Shown() + "\r\n", ReadBytes(out / "r.txt"));
+    }
+    QLocale::setDefault(before);
 }
 
 TEST_F(ReportWindowTest, ShippedTemplatePicture) {

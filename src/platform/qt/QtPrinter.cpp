@@ -57,7 +57,7 @@ void QtPrinter::SetOrientation(PageOrientation orientation) {
 }
 
 PrintResult QtPrinter::PrintLine(std::string_view line) {
-    lines_.push_back(QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size())));
+    lines_.push_back(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
     return std::nullopt;
 }
 
