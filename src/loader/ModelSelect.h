@@ -18,6 +18,11 @@ inline constexpr const char* kModelGeneric = "::::";
 [[nodiscard]] inline bool IsModelM512(const FixedText<4>& model) {
     return IsModelM512(model.Str());
 }
+// A model whose definition is loaded and whose form opens: "M512" in any letter case, or the generic
+// code any other answer became.
+[[nodiscard]] inline bool IsAcceptedModel(const FixedText<4>& model) {
+    return IsModelM512(model) || model == kModelGeneric;
+}
 
 // Hands a model read to the protocol tick (quietly: a failed read shows nothing) and waits,
 // handling window events, until the tick has cleared ReqModel; the current station's Model then

@@ -123,9 +123,8 @@ TEST_P(ConditionsTest, TheCodeReadDecides) {
         {"other code", "ABCD", false, "::::", true, false},
         {"no answer", "    ", false, "    ", false, true},
         {"no answer with F9 on OK", "    ", true, "::::", true, false},
-        // The file is read for "M512" in any case, but the dialog takes only "M512" as it stands:
-        // the menus come back (a definition is loaded) while the dialog stays.
-        {"lower case", "m512", false, "m512", false, false},
+        // "M512" in any letter case, as the definition is loaded for it: the form opens.
+        {"lower case", "m512", false, "m512", true, false},
     };
     for (const CodeCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -143,6 +142,7 @@ TEST_P(ConditionsTest, TheCodeReadDecides) {
             EXPECT_EQ(std::nullopt, prompts.shown.back().title) << "the application's own title";
         }
         EXPECT_EQ(c.accepted, !dialog->isVisible());
+        EXPECT_EQ(c.accepted, main->ActiveChildKind() == ChildKind::ParameterForm);
         EXPECT_EQ(c.locked, Locked());
         for (int i = 0; i < kStationCount; ++i) ASSERT_EQ("VQM*", prog.stations[i].PilcText.Trimmed());
         prompts.shown.clear();

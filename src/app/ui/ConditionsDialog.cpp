@@ -127,7 +127,7 @@ void ConditionsDialog::Model_Check() {
         st.Model.Set("    ");
         return;
     }
-    if (st.Model == kModelGeneric || st.Model == kModelM512) {
+    if (IsAcceptedModel(st.Model)) {
         prog_.settings.AcceptedModel = st.Model.Str();
         parentWidget()->hide();
         main_.tbToolBar->show();

@@ -233,7 +233,7 @@ void MainWindow::Allpara_display() {
     HideActiveChild();
     SetMode(Mode::Parameter);
     const StationRec& st = prog_.Cur();
-    if (!(st.Model == kModelGeneric || st.Model == kModelM512)) return;
+    if (!IsAcceptedModel(st.Model)) return;
     ParamForm* form = ParaForm();
     form->setWindowTitle(
         QString::fromStdString(ParaFormCaption(prog_.settings.ModbusMode, prog_.stations.CurSTNO)));
