@@ -200,10 +200,17 @@ TEST_F(ReportWindowTest, FailedSaveShowsItsMessageAndKeepsTheText) {
     dialogs.Expect(Kind::Save, (out / "taken.txt").string());
     prompts.Expect(Msg(2), Answer::Ok);
     report->Save_Docu();
+    // A report the user may not write is left as it was, as a parameter file is.
+    WriteBytes(out / "kept.txt", "earlier");
+    std::filesystem::permissions(out / "kept.txt", std::filesystem::perms::owner_read);
+    dialogs.Expect(Kind::Save, (out / "kept.txt").string());
+    prompts.Expect(Msg(2), Answer::Ok);
+    report->Save_Docu();
 
     EXPECT_TRUE(prompts.AllConsumed());
     EXPECT_EQ("x\r\n", Shown());
-    EXPECT_EQ(std::vector<std::string>{"taken.txt"}, out.Names());
+    EXPECT_EQ((std::vector<std::string>{"kept.txt", "taken.txt"}), out.Names());
+    EXPECT_EQ("earlier", ReadBytes(out / "kept.txt"));
 }
 
 // The report speaks the system's language: the date and time of a Korean or an Arabic system keep
