@@ -62,7 +62,11 @@ std::string FormatDP(std::int64_t v, std::int32_t dp) {
     for (int i = 0; i < dp; ++i) scale *= 10;
     std::string fraction = std::to_string(magnitude % scale);
     fraction.insert(0, static_cast<std::size_t>(dp) - fraction.size(), '0');
-    return (v < 0 ? "-" : "") + std::to_string(magnitude / scale) + "." + fraction;
+    std::string text = v < 0 ? "-" : "";
+    text += std::to_string(magnitude / scale);
+    text += '.';
+    text += fraction;
+    return text;
 }
 
 std::int32_t ScaleLin(double a, double b, double c, double d, std::int32_t e) {

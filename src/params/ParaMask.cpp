@@ -20,7 +20,9 @@ constexpr Family kFamilies[] = {{colour::kLightCyan, colour::kDarkCyan},
                                 {colour::kLightYellow, colour::kDarkYellow}};
 
 std::string TwoDigits(int n) {
-    return (n < 10 ? "0" : "") + std::to_string(n);
+    std::string text = n < 10 ? "0" : "";
+    text += std::to_string(n);
+    return text;
 }
 
 const ParaRec* EntryOf(const StationRec& st, const ParaFormControls& form, int block) {

@@ -185,7 +185,9 @@ TEST_F(Vqmm512File, MaskWordsDisp1To30) {
     for (const ParaRec& p : Def().entries) {
         EXPECT_TRUE(p.WordIdx >= 0 && p.WordIdx <= 30 && p.BitNo <= 15) << p.Code.Str();
         // Word 0 has no box in the mask frame: a bit there would never reach the controller.
-        if (p.WordIdx + p.BitNo != 0) EXPECT_GE(p.WordIdx, 1) << p.Code.Str();
+        if (p.WordIdx + p.BitNo != 0) {
+            EXPECT_GE(p.WordIdx, 1) << p.Code.Str();
+        }
         // Bit 15 of the last mask word locks the mask; no parameter is masked by it.
         EXPECT_FALSE(p.WordIdx == 30 && p.BitNo == 15) << p.Code.Str();
     }
