@@ -42,21 +42,10 @@ int EffectiveDecimals(int dpPos, int inputType) {
 void DependCacheLoad(StationRec& st) {
     st.InputType = ValueOf(st, "INPUT_TYPE");
     st.DecPoint = EffectiveDecimals(ValueOf(st, "DP_POS"), st.InputType);
-    st.PVB = ValueOf(st, "SV_LIM_L");
-    st.PVF = ValueOf(st, "SV_LIM_H");
-    st.SVL = ValueOf(st, "SV_LIMIT_L");
-    st.SVH = ValueOf(st, "SV_LIMIT_H");
-    st.AlmType1 = ValueOf(st, "ALM_H_TYPE");
-    st.AlmType2 = ValueOf(st, "ALM_L_TYPE");
-    st.AlmType3 = ValueOf(st, "ALM_3_TYPE");
-    st.AlmType4 = ValueOf(st, "ALM_4_TYPE");
-    st.AlmType5 = ValueOf(st, "ALM_5_TYPE");
-    st.PLC1 = ValueOf(st, "VAT_HLIM_L");
-    st.PHC1 = ValueOf(st, "VAT_HLIM_H");
-    st.PLC2 = ValueOf(st, "VAT_CLIM_L");
-    st.PHC2 = ValueOf(st, "VAT_CLIM_H");
-    if (const ParaRec* p = ParaByName(st, "AO_SCAL_BS_SPN")) st.AOL = p->Value;
-    if (const ParaRec* p = ParaByName(st, "AO_SCAL_BS_SPN+2")) st.AOH = p->Value;
+    for (const CachedField& c : kCachedFields) {
+        const ParaRec* p = ParaByName(st, c.name);
+        if (p || !c.keptWhenAbsent) st.*c.field = p ? p->Value : 0;
+    }
 }
 
 void DependCacheFromForm(StationRec& st, ParaFormControls& form) {

@@ -44,16 +44,6 @@ void ParaDependChange(Program& prog, ParaFormControls& form, int k) {
     if (IsAbsent(st, k)) return;
     const ParaRec& p = st.Para[static_cast<std::size_t>(k)];
     const std::string name = p.Name.Trimmed();
-    const std::pair<const char*, std::int32_t StationRec::*> cached[] = {
-        {"SV_LIM_L", &StationRec::PVB},        {"SV_LIM_H", &StationRec::PVF},
-        {"SV_LIMIT_L", &StationRec::SVL},      {"SV_LIMIT_H", &StationRec::SVH},
-        {"ALM_H_TYPE", &StationRec::AlmType1}, {"ALM_L_TYPE", &StationRec::AlmType2},
-        {"ALM_3_TYPE", &StationRec::AlmType3}, {"ALM_4_TYPE", &StationRec::AlmType4},
-        {"ALM_5_TYPE", &StationRec::AlmType5}, {"VAT_HLIM_L", &StationRec::PLC1},
-        {"VAT_HLIM_H", &StationRec::PHC1},     {"VAT_CLIM_L", &StationRec::PLC2},
-        {"VAT_CLIM_H", &StationRec::PHC2},     {"AO_SCAL_BS_SPN", &StationRec::AOL},
-        {"AO_SCAL_BS_SPN+2", &StationRec::AOH}};
-
     if (name == "DP_POS") {
         DpPosChange(prog, form, k);
         ParaReconvertAll(prog, form, 0);
@@ -69,9 +59,9 @@ void ParaDependChange(Program& prog, ParaFormControls& form, int k) {
     } else if (p.Name.Str().starts_with("DISP_")) {
         ParaMaskDisplay(prog, form);
     } else {
-        for (const auto& [n, field] : cached) {
-            if (name != n) continue;
-            st.*field = p.Value;
+        for (const CachedField& c : kCachedFields) {
+            if (name != c.name) continue;
+            st.*c.field = p.Value;
             if (name.starts_with("SV_LIM")) ParaReconvertAll(prog, form, 0);
             if (name.starts_with("ALM_")) ParaReconvertAll(prog, form, 1);
             break;

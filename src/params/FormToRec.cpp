@@ -86,30 +86,23 @@ void TimeBoxesToRec(Pass& pass) {
     }
 }
 
-void ListsToRec(Pass& pass) {
+// Lists and on/off pairs: the value each visible one stands for. A list still at the position its
+// value shows keeps that value, which may lie beyond the list's last item; a pair has no limits.
+void ChoicesToRec(Pass& pass, Ctl array) {
     StationRec& st = pass.prog.Cur();
-    for (int i = 0; i < pass.form.Count(Ctl::Combo1); ++i) {
-        const CtlRef ref{Ctl::Combo1, i};
+    for (int i = 0; i < pass.form.Count(array); ++i) {
+        const CtlRef ref{array, i};
         if (!pass.form.Visible(ref)) continue;
         const int k = ParaIndexByCode(st, pass.form.Tag(ref));
         if (IsAbsent(st, k)) continue;
         ParaRec& p = st.Para[static_cast<std::size_t>(k)];
-        // A list still at the position its value shows keeps that value, which may lie beyond the
-        // list's last item.
+        if (array == Ctl::OnButton) {
+            pass.Take(p, pass.form.Value(ref) ? 1 : 0, true);
+            continue;
+        }
         const int shown = pass.form.ListIndex(i);
         const int v = shown == ShownListIndex(p, pass.form.ListCount(i)) ? p.Value : shown;
         pass.Take(p, v, !Clamp(v, p.MaxValue, p.MinValue).Changed());
-    }
-}
-
-void PairsToRec(Pass& pass) {
-    StationRec& st = pass.prog.Cur();
-    for (int i = 0; i < pass.form.Count(Ctl::OnButton); ++i) {
-        const CtlRef on{Ctl::OnButton, i};
-        if (!pass.form.Visible(on)) continue;
-        const int k = ParaIndexByCode(st, pass.form.Tag(on));
-        if (IsAbsent(st, k)) continue;
-        pass.Take(st.Para[static_cast<std::size_t>(k)], pass.form.Value(on) ? 1 : 0, true);
     }
 }
 
@@ -121,8 +114,8 @@ void FormToRec(Program& prog, ParaFormControls& form, bool quiet) {
     Pass pass{prog, form, quiet};
     TextBoxesToRec(pass);
     TimeBoxesToRec(pass);
-    ListsToRec(pass);
-    PairsToRec(pass);
+    ChoicesToRec(pass, Ctl::Combo1);
+    ChoicesToRec(pass, Ctl::OnButton);
 }
 
 void ExcludeComParas(Program& prog) {

@@ -9,6 +9,8 @@
 namespace vqsim {
 namespace {
 
+// The simulator keeps its own function codes and CRC rather than the program's: a controller under
+// test must not trust the code it tests.
 constexpr std::uint8_t kFnReadHolding = 0x03;
 constexpr std::uint8_t kFnReadInput = 0x04;
 constexpr std::uint8_t kFnWriteSingle = 0x06;
