@@ -202,40 +202,43 @@ protected:
     int ticks = 0;
 };
 
-TEST_F(ModelSelection, M512LoadsAndKeepsItsCode) {
-    EXPECT_EQ(ModelSelectResult::Loaded, Select("M512"));
-    EXPECT_EQ("M512", prog.Cur().Model.Str());
-    EXPECT_EQ("VQMM512.dat", prog.settings.DefFileName);
-    EXPECT_TRUE(prog.settings.DefLoaded);
-    EXPECT_GT(prog.stations[200].ParaMax, 400);
-    EXPECT_EQ(prog.Cur().EndAdr, prog.stations[255].EndAdr);
+struct ModelCase {
+    const char* name;
+    const char* answer;
+    bool hiddenKey;
+    ModelSelectResult result;
+    const char* model;
+};
+
+void PrintTo(const ModelCase& c, std::ostream* os) { *os << c.name; }
+
+class ModelCodes : public ModelSelection, public ::testing::WithParamInterface<ModelCase> {};
+
+// The code read decides: "M512" in any letter case loads and keeps its code, another code loads
+// as the generic one, no answer loads nothing unless the hidden key is held.
+TEST_P(ModelCodes, TheCodeReadDecidesWhatIsLoaded) {
+    const ModelCase& c = GetParam();
+    EXPECT_EQ(c.result, Select(c.answer, c.hiddenKey));
+    EXPECT_EQ(c.model, prog.Cur().Model.Str());
+    const bool loaded = c.result == ModelSelectResult::Loaded;
+    EXPECT_EQ(loaded, prog.settings.DefLoaded);
+    EXPECT_EQ(loaded ? "VQMM512.dat" : "", prog.settings.DefFileName);
+    if (loaded) {
+        EXPECT_GT(prog.stations[200].ParaMax, 400);
+        EXPECT_EQ(prog.Cur().EndAdr, prog.stations[255].EndAdr);
+    } else {
+        EXPECT_EQ(0, prog.Cur().ParaMax);
+    }
 }
 
-TEST_F(ModelSelection, LowerCaseM512LoadsAndStaysAsRead) {
-    EXPECT_EQ(ModelSelectResult::Loaded, Select("m512"));
-    EXPECT_EQ("m512", prog.Cur().Model.Str());
-    EXPECT_TRUE(prog.settings.DefLoaded);
-}
-
-TEST_F(ModelSelection, OtherCodeBecomesGeneric) {
-    EXPECT_EQ(ModelSelectResult::Loaded, Select("ABCD"));
-    EXPECT_EQ("::::", prog.Cur().Model.Str());
-    EXPECT_TRUE(prog.settings.DefLoaded);
-}
-
-TEST_F(ModelSelection, NoAnswerLoadsNothing) {
-    EXPECT_EQ(ModelSelectResult::NothingLoaded, Select(""));
-    EXPECT_EQ("    ", prog.Cur().Model.Str());
-    EXPECT_FALSE(prog.settings.DefLoaded);
-    EXPECT_TRUE(prog.settings.DefFileName.empty());
-    EXPECT_EQ(0, prog.Cur().ParaMax);
-}
-
-TEST_F(ModelSelection, NoAnswerWithHiddenKeyIsGeneric) {
-    EXPECT_EQ(ModelSelectResult::Loaded, Select("", true));
-    EXPECT_EQ("::::", prog.Cur().Model.Str());
-    EXPECT_TRUE(prog.settings.DefLoaded);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Answers, ModelCodes,
+    ::testing::Values(ModelCase{"M512", "M512", false, ModelSelectResult::Loaded, "M512"},
+                      ModelCase{"LowerCase", "m512", false, ModelSelectResult::Loaded, "m512"},
+                      ModelCase{"OtherCode", "ABCD", false, ModelSelectResult::Loaded, "::::"},
+                      ModelCase{"NoAnswer", "", false, ModelSelectResult::NothingLoaded, "    "},
+                      ModelCase{"NoAnswerWithHiddenKey", "", true, ModelSelectResult::Loaded, "::::"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ModelSelection, FailedLoadIsNoLoadedModel) {
     PrepareProgram(prog, TestDir("nodef"));

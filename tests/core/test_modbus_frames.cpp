@@ -31,14 +31,22 @@ TEST(ModbusFrame, StationAddressIsByteZero) {
 }
 
 TEST(ModbusFrame, Function18CarriesAddressGuardsSubCommandAndCount) {
-    Bytes read = FromHex("0212abcd");
-    read.insert(read.end(), {kF18Guard1, kF18Guard2, 0x52, 0x52, 0x00, 0x3c});
-    EXPECT_EQ(read, BlockReadRequest(2, 0xabcd, 60));
-
-    const Bytes data = FromHex("0102ff");
-    Bytes write = FromHex("02120100");
-    write.insert(write.end(), {kF18Guard1, kF18Guard2, 0x57, 0x57, 0x00, 0x03, 0x01, 0x02, 0xff});
-    EXPECT_EQ(write, BlockWriteRequest(2, 0x0100, data));
+    const struct {
+        const char* what;
+        Bytes frame;
+        const char* head;  // address, function, start address; then the guard bytes
+        const char* tail;  // sub-command twice, count, data
+    } cases[] = {
+        {"block read", BlockReadRequest(2, 0xabcd, 60), "0212abcd", "5252003c"},
+        {"block write", BlockWriteRequest(2, 0x0100, FromHex("0102ff")), "02120100", "575700030102ff"},
+    };
+    for (const auto& c : cases) {
+        Bytes want = FromHex(c.head);
+        want.insert(want.end(), {kF18Guard1, kF18Guard2});
+        const Bytes tail = FromHex(c.tail);
+        want.insert(want.end(), tail.begin(), tail.end());
+        EXPECT_EQ(want, c.frame) << c.what;
+    }
     EXPECT_EQ(72u, WithCrc(BlockWriteRequest(2, 0, Bytes(60, 0))).size());
     EXPECT_EQ(125u, BlockReadReplyLen(60));
 }

@@ -290,22 +290,19 @@ TEST_F(TickTest, ModelCodeIsPaddedOrCutToFourCharacters) {
     EXPECT_TRUE(view.steps.empty());
 }
 
-TEST_F(TickTest, AStaleBreakIsDroppedAtTheStartOfATransfer) {
-    prog.xfer.BreakReq = true;  // pressed after the last check of the transfer before
-    prog.xfer.ReqUpL = true;
-    bool seen = true;
-    engine.during = [&] { seen = prog.xfer.BreakReq; };
-    ModTick();
-    EXPECT_FALSE(seen);
-}
-
-TEST_F(TickTest, TheMultiStationCancelIsKeptForItsStep) {
-    prog.xfer.BreakReq = true;
-    prog.xfer.ReqMulti = true;
-    bool seen = false;
-    engine.during = [&] { seen = prog.xfer.BreakReq; };
-    ModTick();
-    EXPECT_TRUE(seen);
+// A Break pressed after the last check of the transfer before is dropped when the next transfer
+// starts; the multi-station Cancel is kept for the step it stops.
+TEST_F(TickTest, AStaleBreakIsDroppedExceptTheMultiStationCancel) {
+    for (bool Transfer::*request : {&Transfer::ReqUpL, &Transfer::ReqMulti}) {
+        const bool multi = request == &Transfer::ReqMulti;
+        SCOPED_TRACE(multi ? "multi-station step" : "upload");
+        prog.xfer.BreakReq = true;
+        prog.xfer.*request = true;
+        bool seen = !multi;
+        engine.during = [&] { seen = prog.xfer.BreakReq; };
+        ModTick();
+        EXPECT_EQ(multi, seen);
+    }
 }
 
 TEST(RequestAndWait, WaitsUntilATickHasServedTheFlag) {
