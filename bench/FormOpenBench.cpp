@@ -8,11 +8,10 @@
 #include <vector>
 
 #include "BenchSupport.h"
-#include "FakeClock.h"
-#include "FakeSerialPort.h"
 #include "app/ui/MainWindow.h"
 #include "loader/DefLoader.h"
 #include "loader/DefinitionFile.h"
+#include "platform/qt/QtSerialPort.h"
 
 void BenchFormOpen() {
     using namespace vq;
@@ -27,8 +26,7 @@ void BenchFormOpen() {
         prog.settings.ModbusMode = true;
         ApplyDefAll(prog.stations, file.def);
         bench::CountingPrompter prompter;
-        test::FakeClock clock;
-        test::FakeSerialPort port{clock};
+        QtSerialPort port;  // never opened
         auto main = std::make_unique<MainWindow>(prog, prompter, port);
         main->show();
         QApplication::processEvents();

@@ -5,8 +5,6 @@
 #include <iterator>
 #include <vector>
 
-#include "BuildInfo.h"
-
 namespace vq {
 namespace {
 
@@ -17,8 +15,9 @@ void WaitWhile(const bool& flag, Clock& clock) {
 }  // namespace
 
 std::string MakeVerStr() {
-    return "Version " + std::to_string(kVersionMajor) + "." + std::to_string(kVersionMinor) + "." +
-           std::to_string(kVersionRevision);
+    // The program's version numbers, set by the build.
+    return "Version " + std::to_string(VQ_VERSION_MAJOR) + "." + std::to_string(VQ_VERSION_MINOR) + "." +
+           std::to_string(VQ_VERSION_REVISION);
 }
 
 void ReadMsgFile(Program& prog, Prompter& prompter, const std::string& folder) {

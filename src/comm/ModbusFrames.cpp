@@ -1,6 +1,5 @@
 #include "comm/ModbusFrames.h"
 
-#include "BuildInfo.h"
 
 namespace vq {
 namespace {

@@ -20,6 +20,11 @@ namespace vq {
 // The frame followed by its CRC; the low CRC byte goes first on the line.
 [[nodiscard]] Bytes WithCrc(std::span<const std::uint8_t> frame);
 
+// Bytes 4 and 5 of every function-18 request, as the controller in use requires: the build options
+// VQ_F18_GUARD1 and VQ_F18_GUARD2.
+inline constexpr std::uint8_t kF18Guard1 = VQ_F18_GUARD1;
+inline constexpr std::uint8_t kF18Guard2 = VQ_F18_GUARD2;
+
 // Function 18 carries at most 60 words per read and 60 bytes per write.
 inline constexpr int kMaxBlockWords = 60;
 inline constexpr int kMaxBlockWriteBytes = 60;

@@ -4,6 +4,8 @@
 #include <array>
 #include <stdexcept>
 
+#include "params/NumericHelpers.h"
+
 namespace vq {
 namespace {
 
@@ -53,10 +55,6 @@ FormEditor Hidden(FormEditor e) {
 FormEditor Skipped(FormEditor e) {
     e.enterSkips = true;
     return e;
-}
-
-std::string Digits2(int n) {
-    return (n < 10 ? "0" : "") + std::to_string(n);
 }
 
 std::vector<std::string> Numbered(std::string_view stem, int count) {
@@ -427,7 +425,7 @@ void ConfigurationTab(std::vector<FormBlock>& b) {
     t.Add("bCon", "BCON", {Pair("ON", "OFF")});
     t.Add("PTnT", "PTNT", {Text(kBitTip, 5)});
     t.Col(2);
-    for (int n = 1; n <= 13; ++n) t.Monitor("PL" + Digits2(n));
+    for (int n = 1; n <= 13; ++n) t.Monitor("PL" + TwoDigits(n));
     t.Col(3).Add("L-C1", "L=C1", {Text("0 - 15", 2)});
     t.Add("L-C2", "L=C2", {Text("0 - 10", 2)});
     for (const char* caption : {"Ldo1", "Ldo2", "Ldo3", "L-Sv", "L-Mv", "LMAn", "LSTb", "LrEM", "L-AT"}) {
@@ -443,7 +441,7 @@ void ConfigurationTab(std::vector<FormBlock>& b) {
 void AdjustmentTab(std::vector<FormBlock>& b) {
     TabWriter t(b, kAdjTab);
     t.Col(1);
-    for (int n = 1; n <= 15; ++n) t.Monitor("CF" + Digits2(n));
+    for (int n = 1; n <= 15; ++n) t.Monitor("CF" + TwoDigits(n));
     t.Monitor("MEMo", "MEMO");
     t.Monitor("STAG");
     t.Add("CoM", "COM1",
@@ -486,7 +484,7 @@ void AdjustmentTab(std::vector<FormBlock>& b) {
 void MaskFrame(std::vector<FormBlock>& b) {
     TabWriter t(b, kMaskFrame);
     for (int n = 1; n <= 30; ++n) {
-        t.Col(n <= 20 ? 1 : 2).Add("dP" + Digits2(n), "DP" + Digits2(n), {Text("0000-FFFF", 4)});
+        t.Col(n <= 20 ? 1 : 2).Add("dP" + TwoDigits(n), "DP" + TwoDigits(n), {Text("0000-FFFF", 4)});
     }
 }
 

@@ -69,6 +69,12 @@ std::string FormatDP(std::int64_t v, std::int32_t dp) {
     return text;
 }
 
+std::string TwoDigits(int n) {
+    std::string text = n < 10 ? "0" : "";
+    text += std::to_string(n);
+    return text;
+}
+
 std::int32_t ScaleLin(double a, double b, double c, double d, std::int32_t e) {
     if (b == 0) return 32767;
     const double s = e + std::floor(((a - c) * d + std::floor(b / 2)) / b);

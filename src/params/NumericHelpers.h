@@ -12,6 +12,9 @@ namespace vq {
 // A dp outside 1 to 3 shows v as it is, without a point.
 [[nodiscard]] std::string FormatDP(std::int64_t v, std::int32_t dp);
 
+// n from 0 to 99 in two digits: "07", "31" (the mask words' codes "DP07", the monitor codes "PL01").
+[[nodiscard]] std::string TwoDigits(int n);
+
 // e + (a - c) x d / b, rounded to the nearest integer with halves upward, limited to
 // -32767 .. 32767. A divisor b of 0 gives 32767 rather than failing.
 [[nodiscard]] std::int32_t ScaleLin(double a, double b, double c, double d, std::int32_t e);

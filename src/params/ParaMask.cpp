@@ -6,6 +6,7 @@
 #include "params/DependParams.h"
 #include "params/FormDisplay.h"
 #include "params/Lookups.h"
+#include "params/NumericHelpers.h"
 #include "params/ValueCoding.h"
 
 namespace vq {
@@ -18,12 +19,6 @@ struct Family {
 constexpr Family kFamilies[] = {{colour::kLightCyan, colour::kDarkCyan},
                                 {colour::kLightGreen, colour::kDarkGreen},
                                 {colour::kLightYellow, colour::kDarkYellow}};
-
-std::string TwoDigits(int n) {
-    std::string text = n < 10 ? "0" : "";
-    text += std::to_string(n);
-    return text;
-}
 
 const ParaRec* EntryOf(const StationRec& st, const ParaFormControls& form, int block) {
     const int p = ParaIndexByCode(st, form.Tag({Ctl::block1_para, block}));

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "BuildInfo.h"
+#include "comm/ModbusFrames.h"
 #include "comm/ModbusFrames.h"
 
 namespace vq {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "BuildInfo.h"
+#include "comm/ModbusFrames.h"
 #include "SimProcess.h"
 #include "platform/qt/QtClock.h"
 #include "platform/qt/QtSerialPort.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <sstream>
 
-#include "BuildInfo.h"
+#include "comm/ModbusFrames.h"
 
 namespace vqsim {
 namespace {
