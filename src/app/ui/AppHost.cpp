@@ -88,7 +88,7 @@ void AppHost::RunOlderProgram() {
 void AppHost::LoadMainWindow() {
     mainForm_ = std::make_unique<MainWindow>(prog_, prompter_, port_);
     mainForm_->SetConditionsDialogHook([this](MainWindow& main) {
-        conditions_ = new ConditionsDialog(prog_, prompter_, clock_, main);
+        conditions_ = new ConditionsDialog(prog_, prompter_, clock_, port_, main);
         QMdiSubWindow* sub =
             main.AddChild(conditions_, ChildKind::Conditions, [this] { conditions_->Form_Activate(); });
         // Left only by OK (a model identified) or END: there is no close box to lose it by.
