@@ -110,6 +110,17 @@ TEST_P(ConditionsTest, LocksTheMainWindowUntilAModelIsAccepted) {
     // The own protocol's hidden items stay hidden for the run.
     EXPECT_EQ(modbus, main->winSTNO->isVisible());
     EXPECT_EQ(modbus, main->ButtonAction(QStringLiteral("btnMulti"))->isVisible());
+    // What the toolbar shows: the own protocol's hidden buttons leave one separator behind, not three.
+    std::string shown;
+    for (QAction* a : main->tbToolBar->actions()) {
+        if (!a->isVisible()) continue;
+        shown += (a->isSeparator() ? std::string("|")
+                                   : main->tbToolBar->widgetForAction(a)->objectName().toStdString()) +
+                 " ";
+    }
+    EXPECT_EQ(modbus ? "btnLoad btnSave btnUpL btnDwnL | | btnSTNO btnMulti | btnAllpara btnReport btnPrint "
+                     : "btnLoad btnSave btnUpL btnDwnL | btnAllpara btnReport btnPrint ",
+              shown);
     for (int i = 0; i < kStationCount; ++i) ASSERT_EQ("VQM*", prog.stations[i].PilcText.Trimmed()) << i;
 }
 

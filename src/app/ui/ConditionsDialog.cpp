@@ -85,8 +85,7 @@ void ConditionsDialog::Form_Activate() {
         main_.mnuWindow->setEnabled(false);
         main_.winSTNO->setVisible(false);
         main_.winMulti->setVisible(false);
-        main_.ButtonAction(QStringLiteral("btnSTNO"))->setVisible(false);
-        main_.ButtonAction(QStringLiteral("btnMulti"))->setVisible(false);
+        main_.HideStationButtons();
     }
 }
 
