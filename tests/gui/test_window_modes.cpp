@@ -213,6 +213,15 @@ TEST_F(WindowModes, StationBoxTakesTheKeyboard) {
     EXPECT_EQ(11, prog.stations.CurSTNO);
     EXPECT_EQ(ChildKind::Station, main->ActiveChildKind());
 
+    // Enter on the OK button, reached with Tab, presses it.
+    open();
+    type("9");
+    QTest::keyClick(window, Qt::Key_Tab);
+    ASSERT_EQ(d.Command1(), QApplication::focusWidget());
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_EQ(8, prog.stations.CurSTNO);
+    EXPECT_EQ(ChildKind::ParameterForm, main->ActiveChildKind());
+
     // A pasted text is taken at its nearest whole number.
     const struct {
         const char* pasted;

@@ -31,6 +31,8 @@ StationDialog::StationDialog(Program& prog, std::function<void()> allparaDisplay
     command1_ = new QPushButton(this);
     command1_->setObjectName(QStringLiteral("Command1_0"));
     command1_->setMinimumWidth(88);
+    // Enter on the button presses it, as on the buttons of a dialog.
+    command1_->setAutoDefault(true);
     connect(command1_, &QPushButton::clicked, this, &StationDialog::Command1_Click);
 
     auto* row = new QHBoxLayout;
