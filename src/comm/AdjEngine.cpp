@@ -19,7 +19,9 @@ AdjEngine::AdjEngine(Program& prog, SerialPort& port, Clock& clock, Prompter& pr
 
 bool AdjEngine::OpenPort() {
     port_.SetSettings(kLineSettings);
-    return port_.Open();
+    const bool open = port_.Open();
+    prog_.xfer.PortError = open ? "" : port_.ErrorText();
+    return open;
 }
 
 void AdjEngine::ClosePort() {
@@ -27,7 +29,12 @@ void AdjEngine::ClosePort() {
 }
 
 void AdjEngine::Show(int index) {
-    ShowMsg(prompter_, prog_, index);
+    HideProgress();
+    if (index == msg::kCommError) {
+        ShowCommError(prompter_, prog_);
+    } else {
+        ShowMsg(prompter_, prog_, index);
+    }
 }
 
 CommErr AdjEngine::AdjTrans(const OwnFrame& request) {

@@ -167,7 +167,11 @@ bool ModbusEngine::RegionFits() const {
 bool ModbusEngine::OpenPort() {
     // Address 0 would be a broadcast that every controller on the line obeys.
     const std::int16_t stno = prog_.Cur().STNO;
-    return stno >= 1 && stno <= kMaxStationNo && port_.Open();
+    prog_.xfer.PortError.clear();
+    if (stno < 1 || stno > kMaxStationNo) return false;
+    if (port_.Open()) return true;
+    prog_.xfer.PortError = port_.ErrorText();
+    return false;
 }
 
 std::uint8_t ModbusEngine::Station() const {
@@ -227,7 +231,12 @@ bool ModbusEngine::BreakConfirmed() {
 }
 
 void ModbusEngine::Message(int index) {
-    ShowMsg(prompter_, prog_, index);
+    HideProgress();
+    if (index == msg::kCommError) {
+        ShowCommError(prompter_, prog_);
+    } else {
+        ShowMsg(prompter_, prog_, index);
+    }
 }
 
 }  // namespace vq

@@ -25,6 +25,9 @@ public:
     // Starts the 100 ms bar timer.
     virtual void SetStep(double step) = 0;
     virtual void Show() = 0;
+    // Out of sight before a box that ends the transfer: the box would sit over a bar that no longer
+    // moves. Stays loaded until Unload.
+    virtual void Hide() = 0;
     // Keeps the dialog above other windows (the download asks this before its request).
     virtual void SetOnTop(bool onTop) = 0;
     // Destroys the dialog; never refused. Releases the main window from staying on top.

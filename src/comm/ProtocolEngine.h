@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "comm/ProgressView.h"
+
 namespace vq {
 
 // The operations one protocol tick runs for a request. Each opens the serial port at its start and
@@ -20,6 +22,18 @@ public:
     virtual void Fix() = 0;
     // One station of a multi-station download (MODBUS only); sets the multi-station result.
     virtual void MultiDwnOne() {}
+
+    // The progress dialog of the transfer being served (null: none), put out of sight before a box
+    // that ends the transfer.
+    void SetProgress(ProgressView* view) { progress_ = view; }
+
+protected:
+    void HideProgress() const {
+        if (progress_ && progress_->IsLoaded()) progress_->Hide();
+    }
+
+private:
+    ProgressView* progress_ = nullptr;
 };
 
 }  // namespace vq

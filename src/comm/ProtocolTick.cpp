@@ -69,6 +69,8 @@ void Serve(Program& prog, ProtocolEngine& engine, ProgressView& view, Prompter& 
     // A Break pressed after the last check of an earlier transfer must not stop this one. The
     // multi-station driver owns BreakReq between its stations, so its Cancel is kept.
     if (k != Kind::Multi) x.BreakReq = false;
+    x.PortError.clear();
+    engine.SetProgress(withDialog ? &view : nullptr);
     try {
         if (withDialog) ShowProgress(view, k, modbus);
         switch (k) {
@@ -100,8 +102,10 @@ void Serve(Program& prog, ProtocolEngine& engine, ProgressView& view, Prompter& 
         x.XferOK = false;
         if (k == Kind::Multi) x.Result = MultiResult::CommError;
         if (k == Kind::Model) prog.Cur().Model.Set("");
-        if (k != Kind::Multi && !(k == Kind::Model && prog.settings.Quiet))
-            ShowMsg(prompter, prog, msg::kCommError);
+        if (k != Kind::Multi && !(k == Kind::Model && prog.settings.Quiet)) {
+            if (withDialog && view.IsLoaded()) view.Hide();
+            ShowCommError(prompter, prog);
+        }
     }
 }
 

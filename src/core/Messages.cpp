@@ -10,6 +10,11 @@ Answer ShowMsgDefaultTitle(Prompter& prompter, const Program& prog, int index, B
     return prompter.Ask({prog.Msg(index), std::nullopt, buttons, Icon::None});
 }
 
+Answer ShowCommError(Prompter& prompter, const Program& prog) {
+    const std::string& reason = prog.xfer.PortError;
+    return ShowText(prompter, prog, prog.Msg(msg::kCommError) + (reason.empty() ? "" : "\r\n" + reason));
+}
+
 Answer ShowText(Prompter& prompter, const Program& prog, const std::string& text, Buttons buttons) {
     return prompter.Ask({text, prog.settings.MsgTitle, buttons, Icon::None});
 }

@@ -48,6 +48,10 @@ Answer ShowMsg(Prompter& prompter, const Program& prog, int index, Buttons butto
 // A box with message `index` and the application's default title.
 Answer ShowMsgDefaultTitle(Prompter& prompter, const Program& prog, int index, Buttons buttons = Buttons::Ok);
 
+// Message 2 in a box titled MsgTitle; when the port could not be opened, a second line names the
+// device and the system's reason (PortError).
+Answer ShowCommError(Prompter& prompter, const Program& prog);
+
 // A box with a text of its own, titled MsgTitle.
 Answer ShowText(Prompter& prompter, const Program& prog, const std::string& text, Buttons buttons = Buttons::Ok);
 

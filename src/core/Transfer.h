@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace vq {
 
@@ -23,6 +24,9 @@ struct Transfer {
     bool TimerBusy = false;
     MultiResult Result = MultiResult::Done;
     CommErr LastErr = CommErr::Ok;
+    // Why the port could not be opened at the last try ("COM1 (/dev/ttyS0): Permission denied");
+    // empty once it opened, and at the start of each transfer.
+    std::string PortError;
 
     [[nodiscard]] bool AnyRequest() const { return ReqModel || ReqUpL || ReqDwnL || ReqFix || ReqMulti; }
 };

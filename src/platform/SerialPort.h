@@ -18,6 +18,9 @@ public:
 
     virtual void SetCommPort(int port) = 0;  // 1 .. 5, "COM1" .. "COM5"
     [[nodiscard]] virtual int CommPort() const = 0;
+    // The chosen port as the user may look for it: "COM1", with the device it stands for where the
+    // platform names one ("COM1 (/dev/ttyS0)").
+    [[nodiscard]] virtual std::string PortName() const { return "COM" + std::to_string(CommPort()); }
     virtual void SetSettings(const std::string& settings) = 0;  // "9600,N,8,1"
     [[nodiscard]] virtual std::string Settings() const = 0;
 

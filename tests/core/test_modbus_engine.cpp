@@ -254,18 +254,21 @@ TEST_F(ModbusEngineTest, PortThatCannotBeOpenedIsACommunicationErrorEverywhere) 
     port.failOpen = true;
     prog.Cur().ParaMax = 0;
     Region(0, 120);
-    prompts.Expect(Msg(msg::kCommError), Answer::Ok);
+    // The box also names the device and the system's reason, as the port gave them.
+    const std::string box = Msg(msg::kCommError) + "\r\ncannot open";
+    prompts.Expect(box, Answer::Ok);
     EXPECT_EQ("", engine.ReadModel());
-    prompts.Expect(Msg(msg::kCommError), Answer::Ok);
+    prompts.Expect(box, Answer::Ok);
     EXPECT_FALSE(engine.UpL());
     EXPECT_FALSE(prog.xfer.XferOK);
-    prompts.Expect(Msg(msg::kCommError), Answer::Ok);
+    prompts.Expect(box, Answer::Ok);
     EXPECT_EQ(1, engine.DwnL(true));
     EXPECT_EQ(1, engine.DwnL(false));
-    prompts.Expect(Msg(msg::kCommError), Answer::Ok);
+    prompts.Expect(box, Answer::Ok);
     engine.Fix();
     engine.MultiDwnOne();
     EXPECT_EQ(MultiResult::CommError, prog.xfer.Result);
+    EXPECT_EQ("cannot open", prog.xfer.PortError);
     EXPECT_TRUE(prompts.AllConsumed());
     EXPECT_TRUE(port.written.empty());
     EXPECT_EQ(0, port.closes);

@@ -65,6 +65,7 @@ public:
     void SetBreakVisible(bool) override {}
     void SetStep(double) override {}
     void Show() override {}
+    void Hide() override {}
     void SetOnTop(bool) override {}
     void Unload() override {}
 };

@@ -261,11 +261,14 @@ TEST_F(OwnEngineTest, BreakDuringUpload) {
     EXPECT_TRUE(prompts.AllConsumed());
 }
 
+// The box also names the device and the system's reason, as the port gave them.
 TEST_F(OwnEngineTest, PortThatCannotBeOpenedIsACommunicationError) {
     port.failOpen = true;
-    ExpectBox("Communication or file error");
+    const std::string box = "Communication or file error\r\ncannot open";
+    ExpectBox(box);
     EXPECT_FALSE(engine.AdjUpL());
     EXPECT_FALSE(prog.xfer.XferOK);
+    EXPECT_EQ("cannot open", prog.xfer.PortError);
 
     prog.xfer.XferOK = true;
     Mark(0, 1);
@@ -273,19 +276,26 @@ TEST_F(OwnEngineTest, PortThatCannotBeOpenedIsACommunicationError) {
     EXPECT_FALSE(prog.xfer.XferOK);
     EXPECT_TRUE(prog.image.EpDat[0].Chg);
 
-    ExpectBox("Communication or file error");
+    ExpectBox(box);
     EXPECT_EQ(1, engine.AdjDwnL(true));
 
-    ExpectBox("Communication or file error");
+    ExpectBox(box);
     EXPECT_EQ("    ", engine.AdjReadModel());
 
     SetTestCmd(200);
-    ExpectBox("Communication or file error");
+    ExpectBox(box);
     engine.AdjFix();
 
     EXPECT_TRUE(port.written.empty());
-    EXPECT_TRUE(prompts.AllConsumed());
     EXPECT_FALSE(port.IsOpen());
+
+    // A port that opens and a controller that does not answer: message 2 alone.
+    port.failOpen = false;
+    port.respond = nullptr;
+    ExpectBox("Communication or file error");
+    EXPECT_FALSE(engine.AdjUpL());
+    EXPECT_EQ("", prog.xfer.PortError);
+    EXPECT_TRUE(prompts.AllConsumed());
 }
 
 // --- Model ---------------------------------------------------------------------------------------

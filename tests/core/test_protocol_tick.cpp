@@ -50,6 +50,7 @@ public:
     }
     void SetStep(double s) override { step = s, steps.push_back("step"); }
     void Show() override { steps.push_back("show"); }
+    void Hide() override { steps.push_back("hide"); }
     void SetOnTop(bool) override { steps.push_back("on top"); }
     void Unload() override { loaded = false, steps.push_back("unload"); }
 

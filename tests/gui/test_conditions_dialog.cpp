@@ -38,11 +38,12 @@ protected:
         clock.onEvents = [this] {
             if (!prog.xfer.ReqModel) return;
             prog.Cur().Model.Set(answer);
+            prog.xfer.PortError = portError;
             prog.xfer.ReqModel = false;
         };
         main = std::make_unique<MainWindow>(prog, prompts, port);
         main->SetConditionsDialogHook([this](MainWindow& m) {
-            dialog = new ConditionsDialog(prog, prompts, clock, m);
+            dialog = new ConditionsDialog(prog, prompts, clock, port, m);
             m.AddChild(dialog, ChildKind::Conditions, [this] { dialog->Form_Activate(); });
             dialog->Form_Load();
             m.ShowChild(ChildKind::Conditions);
@@ -54,6 +55,8 @@ protected:
     }
 
     static std::string Msg(int n) { return "message " + std::to_string(n); }
+    // Message 34, then the port tried, or why it could not be opened.
+    static std::string NotFound(const std::string& where = "COM1") { return Msg(34) + "\r\n" + where; }
     bool Locked() const {
         return !main->tbToolBar->isVisible() && !main->mnuFile->isEnabled() &&
                !main->mnuControl->isEnabled() && !main->mnuView->isEnabled();
@@ -67,6 +70,7 @@ protected:
     std::unique_ptr<MainWindow> main;
     ConditionsDialog* dialog = nullptr;
     std::string answer = "M512";
+    std::string portError;
 };
 
 TEST_P(ConditionsTest, LocksTheMainWindowUntilAModelIsAccepted) {
@@ -106,6 +110,17 @@ TEST_P(ConditionsTest, LocksTheMainWindowUntilAModelIsAccepted) {
     // The own protocol's hidden items stay hidden for the run.
     EXPECT_EQ(modbus, main->winSTNO->isVisible());
     EXPECT_EQ(modbus, main->ButtonAction(QStringLiteral("btnMulti"))->isVisible());
+    // What the toolbar shows: the own protocol's hidden buttons leave one separator behind, not three.
+    std::string shown;
+    for (QAction* a : main->tbToolBar->actions()) {
+        if (!a->isVisible()) continue;
+        shown += (a->isSeparator() ? std::string("|")
+                                   : main->tbToolBar->widgetForAction(a)->objectName().toStdString()) +
+                 " ";
+    }
+    EXPECT_EQ(modbus ? "btnLoad btnSave btnUpL btnDwnL | | btnSTNO btnMulti | btnAllpara btnReport btnPrint "
+                     : "btnLoad btnSave btnUpL btnDwnL | btnAllpara btnReport btnPrint ",
+              shown);
     for (int i = 0; i < kStationCount; ++i) ASSERT_EQ("VQM*", prog.stations[i].PilcText.Trimmed()) << i;
 }
 
@@ -116,12 +131,14 @@ struct CodeCase {
     const char* model;  // after OK
     bool accepted;
     bool locked;  // the menus after OK
+    const char* portError = "";
 };
 
 TEST_P(ConditionsTest, TheCodeReadDecides) {
     const CodeCase cases[] = {
         {"other code", "ABCD", false, "::::", true, false},
         {"no answer", "    ", false, "    ", false, true},
+        {"no port", "    ", false, "    ", false, true, "COM1 (/dev/ttyS0): Permission denied"},
         {"no answer with F9 on OK", "    ", true, "::::", true, false},
         // "M512" in any letter case, as the definition is loaded for it: the form opens.
         {"lower case", "m512", false, "m512", true, false},
@@ -131,9 +148,10 @@ TEST_P(ConditionsTest, TheCodeReadDecides) {
         prog.settings.DefLoaded = false;
         SetUp();
         answer = c.answer;
+        portError = c.portError;
         dialog->Command1()->setFocus();
         if (c.f9) QTest::keyPress(dialog->Command1(), Qt::Key_F9);
-        if (!c.accepted) prompts.Expect(Msg(34), Answer::Ok);
+        if (!c.accepted) prompts.Expect(NotFound(*c.portError ? c.portError : "COM1"), Answer::Ok);
         Ok();
         EXPECT_EQ(c.model, prog.Cur().Model.Str());
         EXPECT_TRUE(prompts.AllConsumed());
@@ -160,7 +178,7 @@ TEST_P(ConditionsTest, F9CountsOnlyWhileHeldOnTheOkButton) {
     QTest::keyPress(ok, Qt::Key_F9);
     dialog->Command2()->setFocus(Qt::TabFocusReason);  // the user leaves the button, F9 still down
     EXPECT_FALSE(prog.settings.HiddenKeyDown);
-    prompts.Expect(Msg(34), Answer::Ok);
+    prompts.Expect(NotFound(), Answer::Ok);
     Ok();
     EXPECT_TRUE(dialog->isVisible());
 }

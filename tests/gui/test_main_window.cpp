@@ -3,14 +3,18 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -21,6 +25,7 @@
 #include "app/StartSequence.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/SerialMenu.h"
+#include "loader/DefLoader.h"
 
 namespace vq {
 namespace {
@@ -415,6 +420,64 @@ TEST_F(MainWindowTest, DisableAndBusyCursor) {
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
     main->SetBusyCursor(false);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// Where each open and save dialog starts, with the desktop's documents folder made or not: the
+// commands Load, Save and Report Save through the desktop's own dialogs, each read and cancelled.
+TEST(FileDialogStart, DocumentsFolderWhenItExistsElseHomeAndNoName) {
+    QTemporaryDir parent;
+    ASSERT_TRUE(parent.isValid());
+    const QString documents = parent.filePath(QStringLiteral("Documents"));
+    for (const bool made : {true, false}) {
+        SCOPED_TRACE(made ? "documents folder made" : "no documents folder");
+        ASSERT_TRUE(made ? QDir().mkpath(documents) : QDir(documents).removeRecursively());
+        DocumentsFolderAt documentsAt{documents};
+        ASSERT_TRUE(documentsAt.Ok());
+        Program prog;
+        ScriptedPrompter prompts;
+        ReadMsgFile(prog, prompts, VQ_SOURCE_DIR "/data");
+        prog.settings.ModbusMode = true;
+        prog.settings.MsgTitle = kMsgTitle;
+        prog.settings.StartDir = VQ_SOURCE_DIR "/data";
+        const DefReadResult file = ReadDefinitionFile(VQ_SOURCE_DIR "/data/VQMM512.dat");
+        ASSERT_TRUE(file.ok());
+        ApplyDefAll(prog.stations, file.def);
+        prog.Cur().Model.Set("M512");
+        prog.settings.DefLoaded = true;
+        FakeClock clock;
+        FakeSerialPort port{clock};
+        MainWindow main(prog, prompts, port);
+        main.MDIForm_Load();
+        main.show();
+        main.ParaForm();
+        main.ShowChild(ChildKind::ParameterForm);
+
+        // Each dialog as it comes up: its folder and the name in its file name box; then Cancel.
+        std::vector<std::pair<std::string, std::string>> seen;
+        QTimer reader;
+        QObject::connect(&reader, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            const auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            seen.emplace_back(dialog->directory().absolutePath().toStdString(),
+                              name ? name->text().toStdString() : "?");
+            dialog->reject();
+        });
+        reader.start(10);
+        main.DoLoad();
+        main.DoSave();
+        main.DoReport();
+        ASSERT_EQ(ChildKind::Report, main.ActiveChildKind());
+        main.DoSave();
+        reader.stop();
+
+        const QString start = made ? documents : QDir::homePath();
+        EXPECT_EQ(start.toStdString(), main.InitDir().toStdString());
+        const std::vector<std::pair<std::string, std::string>> expected(
+            3, {QDir(start).absolutePath().toStdString(), ""});
+        EXPECT_EQ(expected, seen);
+        EXPECT_TRUE(prompts.shown.empty());
+    }
 }
 
 }  // namespace

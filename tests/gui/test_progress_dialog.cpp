@@ -8,8 +8,13 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "EngineMessages.h"
 #include "FakeClock.h"
+#include "FakeOwnController.h"
+#include "FakeSerialPort.h"
 #include "ScriptedPrompter.h"
+#include "comm/AdjEngine.h"
+#include "comm/ModbusEngine.h"
 #include "comm/ProtocolTick.h"
 #include "comm/ui/ProgressDialog.h"
 
@@ -108,6 +113,61 @@ TEST(ProgressDialog, TheTickShowsItAndTakesItAway) {
     });
     prog.xfer.ReqDwnL = true;
     AdjTimerProc(prog, download, dlg, prompts);
+    EXPECT_FALSE(dlg.IsLoaded());
+}
+
+// Answers every box with OK and notes, for each, whether the progress dialog was in sight.
+class BarWatcher final : public Prompter {
+public:
+    explicit BarWatcher(const ProgressDialog& dlg) : dlg_(dlg) {}
+    Answer Ask(const Prompt& prompt) override {
+        boxes.emplace_back(prompt.text, dlg_.IsLoaded() && dlg_.Window()->isVisible());
+        return Answer::Ok;
+    }
+    std::vector<std::pair<std::string, bool>> boxes;
+
+private:
+    const ProgressDialog& dlg_;
+};
+
+// A box that ends a transfer does not sit over a bar that has stopped; the Break question, after
+// which the transfer may go on, does.
+TEST(ProgressDialog, IsOutOfSightBeforeTheBoxThatEndsTheTransfer) {
+    Program prog;
+    test::SetEngineMessages(prog);
+    prog.Cur().StartAdr = 100;
+    prog.Cur().EndAdr = 120;
+    prog.Cur().STNO = 1;
+    test::FakeClock clock;
+    test::FakeSerialPort port(clock);
+    test::FakeOwnController ctrl;
+    port.respond = [&](const Bytes& r) { return ctrl.Respond(r); };
+    ProgressDialog dlg(prog);
+    BarWatcher watcher(dlg);
+    AdjEngine own(prog, port, clock, watcher);
+    ModbusEngine modbus(prog, port, clock, watcher);
+
+    port.failOpen = true;
+    prog.xfer.ReqUpL = true;
+    AdjTimerProc(prog, own, dlg, watcher);
+
+    port.failOpen = false;
+    clock.onEvents = [&] { prog.xfer.BreakReq = true; };
+    prog.xfer.ReqUpL = true;
+    AdjTimerProc(prog, own, dlg, watcher);
+
+    clock.onEvents = nullptr;
+    port.respond = nullptr;
+    prog.xfer.ReqDwnL = true;
+    ModTimerProc(prog, modbus, dlg, watcher);
+
+    const std::vector<std::pair<std::string, bool>> expected{
+        {"Communication or file error\r\ncannot open", false},
+        {"Stop?", true},
+        {"Stopped", false},
+        {"Communication or file error", false},
+    };
+    EXPECT_EQ(expected, watcher.boxes);
     EXPECT_FALSE(dlg.IsLoaded());
 }
 

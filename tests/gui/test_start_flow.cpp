@@ -4,7 +4,10 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <deque>
@@ -17,6 +20,7 @@
 #include "app/StartSequence.h"
 #include "app/ui/AppHost.h"
 #include "app/ui/MainWindow.h"
+#include "app/ui/ProgramIcon.h"
 #include "app/ui/StartDialog.h"
 #include "platform/qt/QtClock.h"
 
@@ -218,6 +222,16 @@ TEST(StartFlowRealClock, ClicksEndTheWaitsAndTheChosenTimerTicks) {
     ASSERT_EQ(Main(prog, host, prompts, clock), StartOutcome::Running);
     clicker.stop();
 
+    // The program's own icon on the main window and its child windows, not the toolkit's logo.
+    const auto image = [](const QIcon& icon) { return icon.pixmap(32, 32).toImage(); };
+    const QImage own = image(ProgramIcon());
+    ASSERT_FALSE(own.isNull()) << "the icon's SVG is drawn (Qt's SVG plugins, libqt6svg6)";
+    EXPECT_NE(image(QApplication::style()->standardIcon(QStyle::SP_TitleBarMenuButton)), own);
+    EXPECT_EQ(own, image(host.MainForm()->windowIcon()));
+    ASSERT_FALSE(host.MainForm()->MdiArea()->subWindowList().isEmpty());
+    for (const QMdiSubWindow* sub : host.MainForm()->MdiArea()->subWindowList())
+        EXPECT_EQ(own, image(sub->windowIcon())) << sub->widget()->objectName().toStdString();
+
     int mod = 0;
     int adj = 0;
     host.MainForm()->SetTickHandlers([&] { ++mod; }, [&] { ++adj; });
@@ -259,7 +273,12 @@ TEST(StartDialogs, TextsAndEscape) {
     EXPECT_EQ(prot.Command1(0)->text(), "MODBUS");
     EXPECT_EQ(prot.Command1(1)->text(), "Ostrel own");
     QStringList labels;
-    for (const auto* l : type.findChildren<QLabel*>()) labels << l->text();
+    bool logo = false;
+    for (const auto* l : type.findChildren<QLabel*>()) {
+        labels << l->text();
+        logo |= l->pixmap().toImage() == ProgramIcon().pixmap(96, 96).toImage() && !l->pixmap().isNull();
+    }
+    EXPECT_TRUE(logo) << "the program's icon as the logo";
     for (const char* t : {"VQM", "Cordmere", "Select type of controller."})
         EXPECT_TRUE(labels.contains(QString::fromLatin1(t))) << t;
     EXPECT_TRUE(labels.contains(QString::fromStdString(MakeVerStr())));

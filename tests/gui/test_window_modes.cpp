@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -155,11 +157,6 @@ TEST_F(WindowModes, ChoosingAStation) {
     EXPECT_EQ(QStringLiteral("255"), d.Combo1()->itemText(254));
     EXPECT_EQ(QStringLiteral("1"), d.Combo1()->currentText());
 
-    // Only digits and at most three of them reach the box.
-    d.Combo1()->setEditText(QString());
-    QTest::keyClicks(d.Combo1()->lineEdit(), QStringLiteral("1a0-00"));
-    EXPECT_EQ(QStringLiteral("100"), d.Combo1()->currentText());
-
     d.Combo1()->setEditText(QStringLiteral("0"));
     d.Command1()->click();
     EXPECT_EQ(QStringLiteral("1"), d.Combo1()->currentText());
@@ -167,7 +164,7 @@ TEST_F(WindowModes, ChoosingAStation) {
     EXPECT_EQ(ChildKind::Station, main->ActiveChildKind());
 
     d.Combo1()->setCurrentIndex(254);
-    QTest::keyClick(d.Combo1()->lineEdit(), Qt::Key_Return);  // Enter is OK
+    d.Command1()->click();
     EXPECT_EQ(254, prog.stations.CurSTNO);
     EXPECT_EQ("M512", prog.Cur().Model.Str());
     EXPECT_EQ(ChildKind::ParameterForm, main->ActiveChildKind());
@@ -178,15 +175,83 @@ TEST_F(WindowModes, ChoosingAStation) {
     EXPECT_EQ(QStringLiteral("255"), d.Combo1()->currentText());
 }
 
+// Keys as the keyboard sends them: to the main window, which hands them to its focus widget, the
+// station dialog's combo box (not the line edit inside it).
+TEST_F(WindowModes, StationBoxTakesTheKeyboard) {
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    QWindow* window = main->windowHandle();
+    const auto type = [window](const char* keys) {
+        for (const char* k = keys; *k; ++k) QTest::keyClick(window, *k);
+    };
+    const auto open = [&] {
+        main->DoSTNO();
+        ASSERT_EQ(ChildKind::Station, main->ActiveChildKind());
+        // Each showing: the number has the focus, selected, so that a number typed replaces it.
+        const QComboBox* box = main->StationDlg()->Combo1();
+        ASSERT_EQ(box, QApplication::focusWidget());
+        ASSERT_EQ(box->currentText(), box->lineEdit()->selectedText());
+    };
+
+    // Only digits are typed; BackSpace edits; the main keyboard's Enter is OK.
+    open();
+    StationDialog& d = *main->StationDlg();
+    type("1a2 -.x7");
+    EXPECT_EQ(QStringLiteral("127"), d.Combo1()->currentText());
+    QTest::keyClick(window, Qt::Key_Backspace);
+    EXPECT_EQ(QStringLiteral("12"), d.Combo1()->currentText());
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_EQ(11, prog.stations.CurSTNO);
+    EXPECT_EQ(ChildKind::ParameterForm, main->ActiveChildKind());
+    EXPECT_EQ(QStringLiteral("Parameter setting(Station No.= 12)"), main->ParaForm()->windowTitle());
+
+    // The keypad's Enter too; a number out of range puts "1" in the box and changes nothing.
+    open();
+    type("0");
+    QTest::keyClick(window, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(QStringLiteral("1"), d.Combo1()->currentText());
+    EXPECT_EQ(11, prog.stations.CurSTNO);
+    EXPECT_EQ(ChildKind::Station, main->ActiveChildKind());
+
+    // Enter on the OK button, reached with Tab, presses it.
+    open();
+    type("9");
+    QTest::keyClick(window, Qt::Key_Tab);
+    ASSERT_EQ(d.Command1(), QApplication::focusWidget());
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_EQ(8, prog.stations.CurSTNO);
+    EXPECT_EQ(ChildKind::ParameterForm, main->ActiveChildKind());
+
+    // A pasted text is taken at its nearest whole number.
+    const struct {
+        const char* pasted;
+        int station;
+    } pastes[] = {{"1.5", 2}, {"0.9", 1}, {"25x", 25}, {"1000", 100}};
+    for (const auto& p : pastes) {
+        open();
+        QApplication::clipboard()->setText(QString::fromLatin1(p.pasted));
+        QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(window, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(window, Qt::Key_Return);
+        EXPECT_EQ(p.station - 1, prog.stations.CurSTNO) << p.pasted;
+        EXPECT_EQ(ChildKind::ParameterForm, main->ActiveChildKind()) << p.pasted;
+    }
+    EXPECT_TRUE(prompts.shown.empty());
+}
+
 // A station chosen before the conditions dialog's OK: the choice brings the dialog back, and a
 // later choice takes the model that dialog accepted, though record 0 never got it.
 TEST_F(WindowModes, StationChosenBeforeAModelWasAccepted) {
     prog.settings.DefLoaded = false;
     prog.settings.AcceptedModel.clear();
     for (int i = 0; i < kStationCount; ++i) prog.stations[i].Model.Clear();
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
     main->DoSTNO();
-    main->StationDlg()->Combo1()->setEditText(QStringLiteral("3"));
-    main->StationDlg()->Command1()->click();
+    ASSERT_EQ(main->StationDlg()->Combo1(), QApplication::focusWidget());
+    QTest::keyClick(main->windowHandle(), Qt::Key_Backspace);
+    QTest::keyClick(main->windowHandle(), '3');
+    QTest::keyClick(main->windowHandle(), Qt::Key_Return);  // Enter, as OK
     EXPECT_EQ(2, prog.stations.CurSTNO);
     EXPECT_EQ(ChildKind::Conditions, main->ActiveChildKind());
     EXPECT_FALSE(main->ParaForm()->parentWidget()->isVisible());

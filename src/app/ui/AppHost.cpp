@@ -7,6 +7,7 @@
 
 #include "app/ui/ConditionsDialog.h"
 #include "app/ui/MainWindow.h"
+#include "app/ui/ProgramIcon.h"
 #include "app/ui/StartDialog.h"
 #include "comm/AdjEngine.h"
 #include "comm/ModbusEngine.h"
@@ -21,6 +22,9 @@ AppHost::AppHost(Program& prog, Prompter& prompter, Clock& clock, SerialPort& po
     : prog_(prog), prompter_(prompter), clock_(clock), port_(port), options_(std::move(options)) {
     if (options_.programFolder.isEmpty()) options_.programFolder = platform::ProgramFolder();
     if (options_.lockPath.isEmpty()) options_.lockPath = platform::SingleInstance::DefaultLockPath();
+    // Before any window: each window and message box of the program takes it, the child windows in
+    // the main window too, instead of the toolkit's logo.
+    QApplication::setWindowIcon(ProgramIcon());
 }
 
 AppHost::~AppHost() = default;
@@ -88,7 +92,7 @@ void AppHost::RunOlderProgram() {
 void AppHost::LoadMainWindow() {
     mainForm_ = std::make_unique<MainWindow>(prog_, prompter_, port_);
     mainForm_->SetConditionsDialogHook([this](MainWindow& main) {
-        conditions_ = new ConditionsDialog(prog_, prompter_, clock_, main);
+        conditions_ = new ConditionsDialog(prog_, prompter_, clock_, port_, main);
         QMdiSubWindow* sub =
             main.AddChild(conditions_, ChildKind::Conditions, [this] { conditions_->Form_Activate(); });
         // Left only by OK (a model identified) or END: there is no close box to lose it by.

@@ -19,8 +19,9 @@
 
 namespace vq {
 
-ConditionsDialog::ConditionsDialog(Program& prog, Prompter& prompter, Clock& clock, MainWindow& main)
-    : prog_(prog), prompter_(prompter), clock_(clock), main_(main) {
+ConditionsDialog::ConditionsDialog(Program& prog, Prompter& prompter, Clock& clock, SerialPort& port,
+                                   MainWindow& main)
+    : prog_(prog), prompter_(prompter), clock_(clock), port_(port), main_(main) {
     setObjectName(QStringLiteral("frmVerSel"));
     label1_ = new QLabel(this);
     label1_->setObjectName(QStringLiteral("Label1"));
@@ -84,8 +85,7 @@ void ConditionsDialog::Form_Activate() {
         main_.mnuWindow->setEnabled(false);
         main_.winSTNO->setVisible(false);
         main_.winMulti->setVisible(false);
-        main_.ButtonAction(QStringLiteral("btnSTNO"))->setVisible(false);
-        main_.ButtonAction(QStringLiteral("btnMulti"))->setVisible(false);
+        main_.HideStationButtons();
     }
 }
 
@@ -135,7 +135,15 @@ void ConditionsDialog::Model_Check() {
         main_.ShowChild(ChildKind::ParameterForm);
         return;
     }
-    ShowMsgDefaultTitle(prompter_, prog_, msg::kModelNotAccepted);
+    ShowNotFound();
+}
+
+void ConditionsDialog::ShowNotFound() {
+    // The model read is quiet, so this box is all the user learns: it names the port that was tried
+    // and, when the port could not even be opened, the system's reason.
+    const std::string& reason = prog_.xfer.PortError;
+    const std::string where = reason.empty() ? port_.PortName() : reason;
+    prompter_.Ask({prog_.Msg(msg::kModelNotAccepted) + "\r\n" + where, std::nullopt, Buttons::Ok, Icon::None});
 }
 
 void ConditionsDialog::Command2_Click() {

@@ -5,6 +5,7 @@
 #include "core/Program.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
+#include "platform/SerialPort.h"
 
 class QLabel;
 class QPushButton;
@@ -18,7 +19,7 @@ class MainWindow;
 // it hides and the parameter form opens. END quits.
 class ConditionsDialog final : public QWidget {
 public:
-    ConditionsDialog(Program& prog, Prompter& prompter, Clock& clock, MainWindow& main);
+    ConditionsDialog(Program& prog, Prompter& prompter, Clock& clock, SerialPort& port, MainWindow& main);
 
     // Once, when the main window shows it: caption, prompt, place.
     void Form_Load();
@@ -36,10 +37,12 @@ private:
     void Command1_Click();
     void Model_Check();
     void Command2_Click();
+    void ShowNotFound();
 
     Program& prog_;
     Prompter& prompter_;
     Clock& clock_;
+    SerialPort& port_;
     MainWindow& main_;
     QLabel* label1_ = nullptr;
     QPushButton* command1_ = nullptr;

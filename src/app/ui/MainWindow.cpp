@@ -125,10 +125,10 @@ void MainWindow::BuildToolBar() {
     AddButton(QStringLiteral("btnUpL"), QStringLiteral("UpLoad"));
     AddButton(QStringLiteral("btnDwnL"), QStringLiteral("DownLoad"));
     tbToolBar->addSeparator();
-    tbToolBar->addSeparator();
+    stationSeparators_.push_back(tbToolBar->addSeparator());
     AddButton(QStringLiteral("btnSTNO"), QStringLiteral("Station"));
     AddButton(QStringLiteral("btnMulti"), QStringLiteral("Multi"));
-    tbToolBar->addSeparator();
+    stationSeparators_.push_back(tbToolBar->addSeparator());
     AddButton(QStringLiteral("btnAllpara"), QStringLiteral("Parameter"));
     AddButton(QStringLiteral("btnReport"), QStringLiteral("Report"));
     AddButton(QStringLiteral("btnPrint"), QStringLiteral("Print"));
@@ -250,6 +250,12 @@ QToolButton* MainWindow::Button(const QString& key) const {
 QAction* MainWindow::ButtonAction(const QString& key) const {
     const auto it = buttons_.find(key);
     return it == buttons_.end() ? nullptr : it->second.action;
+}
+
+void MainWindow::HideStationButtons() {
+    ButtonAction(QStringLiteral("btnSTNO"))->setVisible(false);
+    ButtonAction(QStringLiteral("btnMulti"))->setVisible(false);
+    for (QAction* separator : stationSeparators_) separator->setVisible(false);
 }
 
 void MainWindow::SetGrey(const QString& key, bool grey) {

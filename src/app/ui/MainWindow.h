@@ -69,6 +69,9 @@ public:
     [[nodiscard]] QAction* ButtonAction(const QString& key) const;  // its visibility on the toolbar
     void SetGrey(const QString& key, bool grey);
     [[nodiscard]] bool IsGrey(const QString& key) const;
+    // The own protocol has no stations: Station and Multi leave the toolbar, and so do the separators
+    // that framed them, so that one separator stays between DownLoad and Parameter.
+    void HideStationButtons();
 
     // Child windows. A child is added once, then shown and hidden; the main window keeps which one
     // is active. onActivate runs each time the child becomes the active one.
@@ -190,6 +193,7 @@ private:
     QMdiArea* mdiArea_ = nullptr;
     SerialMenu* serialMenu_ = nullptr;
     std::map<QString, ToolButton> buttons_;
+    std::vector<QAction*> stationSeparators_;  // the separators only the Station and Multi group needs
     QLabel* datePanel_ = nullptr;
     QLabel* timePanel_ = nullptr;
     QTimer clockTimer_;

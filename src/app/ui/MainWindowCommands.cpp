@@ -226,6 +226,9 @@ void MainWindow::DoSTNO() {
     // Each showing is a fresh load: the list and the current number.
     stationDialog_->Form_Load();
     ShowChild(ChildKind::Station);
+    // Shown again, the window would give the focus back to the OK button that took it when the
+    // window hid, and digits typed would go nowhere.
+    stationDialog_->FocusNumber();
 }
 
 void MainWindow::Allpara_display() {

@@ -5,11 +5,11 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "app/StartSequence.h"
+#include "app/ui/ProgramIcon.h"
 
 namespace vq {
 namespace {
@@ -25,23 +25,6 @@ DialogTexts TextsFor(StartDialog::Kind kind) {
     if (kind == StartDialog::Kind::ControllerType)
         return {"frmSplash0", "Select type of controller.", "VQM", "Others"};
     return {"frmSplash", "Select the communication protocol.", "MODBUS", "Ostrel own"};
-}
-
-QPixmap MakeLogo() {
-    QPixmap pix(96, 96);
-    pix.fill(Qt::transparent);
-    QPainter p(&pix);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(0x1f, 0x4e, 0x8c), 4));
-    p.setBrush(QColor(0xe8, 0xf0, 0xfa));
-    p.drawEllipse(QRectF(4, 4, 88, 88));
-    QFont f = p.font();
-    f.setBold(true);
-    f.setPixelSize(30);
-    p.setFont(f);
-    p.setPen(QColor(0x1f, 0x4e, 0x8c));
-    p.drawText(QRectF(4, 4, 88, 88), Qt::AlignCenter, QStringLiteral("VQ"));
-    return pix;
 }
 
 }  // namespace
@@ -100,7 +83,7 @@ StartDialog::StartDialog(Kind kind, Program& prog, Prompter& prompter, QWidget* 
 void StartDialog::Form_Load() {
     const DialogTexts texts = TextsFor(kind_);
     prog_.settings.VerStr = MakeVerStr();
-    picLogo_->setPixmap(MakeLogo());
+    picLogo_->setPixmap(ProgramIcon().pixmap(96, 96));
     lblProductName_->setText(QStringLiteral("VQM"));
     lblCompanyProduct_->setText(QStringLiteral("Cordmere"));
     lblVersion_->setText(QString::fromStdString(prog_.settings.VerStr));

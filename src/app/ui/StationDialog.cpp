@@ -7,7 +7,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
+#include "app/StationNumber.h"
 #include "comm/Waits.h"
 
 namespace vq {
@@ -24,10 +26,13 @@ StationDialog::StationDialog(Program& prog, std::function<void()> allparaDisplay
     combo1_->setMaxVisibleItems(16);
     // Three digits at most: a fourth would be cut off unseen ("1000" taken as 100).
     combo1_->lineEdit()->setMaxLength(3);
-    combo1_->lineEdit()->installEventFilter(this);
+    // Keys reach the combo box, which hands them to its line edit without the line edit's filters.
+    combo1_->installEventFilter(this);
     command1_ = new QPushButton(this);
     command1_->setObjectName(QStringLiteral("Command1_0"));
     command1_->setMinimumWidth(88);
+    // Enter on the button presses it, as on the buttons of a dialog.
+    command1_->setAutoDefault(true);
     connect(command1_, &QPushButton::clicked, this, &StationDialog::Command1_Click);
 
     auto* row = new QHBoxLayout;
@@ -53,15 +58,13 @@ void StationDialog::Form_Load() {
     command1_->setText(QStringLiteral("OK"));
 }
 
-int StationDialog::NumberOf(const std::string& text) {
-    int n = 0;
-    for (std::size_t i = 0; i < text.size() && i < 3 && text[i] >= '0' && text[i] <= '9'; ++i)
-        n = n * 10 + (text[i] - '0');
-    return n;
+void StationDialog::FocusNumber() {
+    combo1_->setFocus(Qt::OtherFocusReason);
+    combo1_->lineEdit()->selectAll();
 }
 
 void StationDialog::Command1_Click() {
-    const int n = NumberOf(combo1_->currentText().toStdString());
+    const int n = StationNumberOf(combo1_->currentText().toStdString());
     if (n >= 1 && n <= kMaxStationNo) {
         prog_.stations.CurSTNO = static_cast<std::int16_t>(n - 1);
         // The model the conditions dialog accepted: record 0 holds it only when no station was
@@ -75,16 +78,20 @@ void StationDialog::Command1_Click() {
 }
 
 bool StationDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == combo1_->lineEdit() && event->type() == QEvent::KeyPress) {
+    if (watched == combo1_ && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             Command1_Click();
             return true;
         }
+        // A character typed is a digit or nothing. Keys without one (BackSpace, Delete, arrows) and
+        // commands (Ctrl+V, Ctrl+A), which type nothing into the box, edit as usual: a pasted text is
+        // read when the number is taken.
+        const bool command = (key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) != 0;
         const QString text = key->text();
-        const bool editing = text.isEmpty() || key->key() == Qt::Key_Delete || key->key() == Qt::Key_Tab ||
-                             key->key() == Qt::Key_Backtab;
-        if (!editing && KeyNumOnly(text.at(0).unicode()) == 0) return true;
+        const bool other = std::any_of(text.begin(), text.end(),
+                                       [](QChar c) { return c.isPrint() && KeyNumOnly(c.unicode()) == 0; });
+        if (other && !command) return true;
     }
     return QWidget::eventFilter(watched, event);
 }

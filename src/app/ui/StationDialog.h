@@ -20,12 +20,11 @@ public:
 
     // Each showing: the list 1 to 255 and the current number.
     void Form_Load();
+    // Once shown: the number has the focus, selected, so that a number typed replaces it.
+    void FocusNumber();
 
     [[nodiscard]] QComboBox* Combo1() const { return combo1_; }
     [[nodiscard]] QPushButton* Command1() const { return command1_; }
-
-    // The station number a text begins with, from its first three characters; 0 for none.
-    [[nodiscard]] static int NumberOf(const std::string& text);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

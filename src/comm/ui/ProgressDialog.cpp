@@ -96,6 +96,10 @@ void ProgressDialog::SetOnTop(bool onTop) {
     if (visible) dialog_->show();  // a change of window flags hides the window
 }
 
+void ProgressDialog::Hide() {
+    if (dialog_) dialog_->hide();
+}
+
 void ProgressDialog::Unload() {
     if (!dialog_) return;
     delete dialog_;

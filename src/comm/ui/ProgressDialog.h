@@ -32,6 +32,7 @@ public:
     void SetBreakVisible(bool visible) override;
     void SetStep(double step) override;
     void Show() override;
+    void Hide() override;
     void SetOnTop(bool onTop) override;
     void Unload() override;
 

@@ -19,7 +19,7 @@ private:
     std::unique_ptr<QLockFile> lock_;
 };
 
-[[nodiscard]] QString DocumentsFolder();  // empty when the system has none
+[[nodiscard]] QString DocumentsFolder();  // the home folder when the user has no documents folder
 [[nodiscard]] QString ProgramFolder();
 [[nodiscard]] QString CurrentFolder();    // native separators, no trailing one
 

@@ -9,14 +9,18 @@
 namespace vq {
 namespace {
 
-QString StartPath(const FileDialogRequest& r) {
-    const QString dir = QString::fromStdString(r.initDir);
-    if (r.fileName.empty()) return dir;
-    return dir.isEmpty() ? QString::fromStdString(r.fileName)
-                         : QDir(dir).filePath(QString::fromStdString(r.fileName));
-}
-
-std::optional<std::string> Chosen(const QString& path) {
+// The dialog starts in the request's folder, the file name box holding the proposed name or nothing.
+// Folder and name are set apart: a path given whole would be split at its last separator.
+std::optional<std::string> Run(const FileDialogRequest& r, QFileDialog::AcceptMode mode) {
+    QFileDialog dialog(QApplication::activeWindow(), QString(), QString(), platform::DialogFilter(r.filter));
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (!r.initDir.empty()) dialog.setDirectory(QString::fromStdString(r.initDir));
+    if (!r.fileName.empty()) dialog.selectFile(QString::fromStdString(r.fileName));
+    if (!r.defaultSuffix.empty() && mode == QFileDialog::AcceptSave)
+        dialog.setDefaultSuffix(QString::fromStdString(r.defaultSuffix));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    const QString path = dialog.selectedFiles().constFirst();
     if (path.isEmpty()) return std::nullopt;
     return QDir::toNativeSeparators(path).toStdString();
 }
@@ -24,19 +28,11 @@ std::optional<std::string> Chosen(const QString& path) {
 }  // namespace
 
 std::optional<std::string> QtFileDialogs::Open(const FileDialogRequest& request) {
-    return Chosen(QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), StartPath(request),
-                                               platform::DialogFilter(request.filter)));
+    return Run(request, QFileDialog::AcceptOpen);
 }
 
 std::optional<std::string> QtFileDialogs::Save(const FileDialogRequest& request) {
-    QFileDialog dialog(QApplication::activeWindow(), QString(), StartPath(request),
-                       platform::DialogFilter(request.filter));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    if (!request.defaultSuffix.empty())
-        dialog.setDefaultSuffix(QString::fromStdString(request.defaultSuffix));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return Chosen(dialog.selectedFiles().constFirst());
+    return Run(request, QFileDialog::AcceptSave);
 }
 
 }  // namespace vq

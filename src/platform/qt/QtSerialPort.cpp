@@ -65,6 +65,10 @@ bool QtSerialPort::ApplySettings() {
     return set;
 }
 
+std::string QtSerialPort::PortName() const {
+    return "COM" + std::to_string(commPort_) + " (" + DeviceFor(commPort_).toStdString() + ")";
+}
+
 std::string QtSerialPort::Describe(const QString& reason) const {
     return "COM" + std::to_string(commPort_) + " (" + device_.toStdString() + "): " + reason.toStdString();
 }

@@ -13,6 +13,7 @@ class QtSerialPort final : public SerialPort {
 public:
     void SetCommPort(int port) override { commPort_ = port; }
     int CommPort() const override { return commPort_; }
+    std::string PortName() const override;
     void SetSettings(const std::string& settings) override;
     std::string Settings() const override { return settings_; }
 
