@@ -322,7 +322,13 @@ ParamForm* MainWindow::ParaForm() {
 }
 
 void MainWindow::HideActiveChild() {
-    if (activeChild_) activeChild_->hide();
+    if (activeChild_) {
+        // Qt hands the focus of a window being hidden on to its next control, which the child would
+        // then come back to (and an entry of the form reached that way is committed): the main
+        // window takes it first, and the child keeps the control the user left.
+        if (activeChild_->isAncestorOf(QApplication::focusWidget())) setFocus(Qt::OtherFocusReason);
+        activeChild_->hide();
+    }
     activeChild_ = nullptr;
     activeKind_ = ChildKind::None;
 }
