@@ -366,10 +366,8 @@ void MainWindow::SetMainEnabled(bool enabled) {
 }
 
 void MainWindow::SetOnTop(bool onTop) {
-    if (testAttribute(Qt::WA_WState_Hidden) || windowFlags().testFlag(Qt::WindowStaysOnTopHint) == onTop)
-        return;
-    setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
-    show();  // a change of window flags hides the window
+    if (testAttribute(Qt::WA_WState_Hidden)) return;
+    platform::SetStaysOnTop(*this, onTop);
 }
 
 void MainWindow::SetBusyCursor(bool busy) {

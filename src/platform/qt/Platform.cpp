@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
+#include <QWidget>
+#include <QWindow>
 
 namespace vq::platform {
 
@@ -28,5 +30,20 @@ QString DocumentsFolder() { return QStandardPaths::writableLocation(QStandardPat
 QString ProgramFolder() { return QDir::toNativeSeparators(QCoreApplication::applicationDirPath()); }
 
 QString CurrentFolder() { return QDir::toNativeSeparators(QDir::currentPath()); }
+
+void SetStaysOnTop(QWidget& window, bool onTop) {
+    const Qt::WindowFlags flags = window.windowFlags().setFlag(Qt::WindowStaysOnTopHint, onTop);
+    if (flags == window.windowFlags()) return;
+    QWindow* native = window.windowHandle();
+    if (!native) {
+        // Not made yet: the flag goes with it when it is shown.
+        window.setWindowFlags(flags);
+        return;
+    }
+    // QWidget::setWindowFlags would hide a showing window and make its window anew, so that a window
+    // manager (and a screen reader) loses it; the window system takes this hint on the window as it is.
+    window.overrideWindowFlags(flags);
+    native->setFlags(flags);
+}
 
 }  // namespace vq::platform
