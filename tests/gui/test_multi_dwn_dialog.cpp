@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -285,7 +286,7 @@ TEST_F(MultiDwnSimTest, EachAddressIsWrittenAndStoredOnceFromItsOwnRecord) {
     for (int station : {1, 2, 5})
         EXPECT_NE(std::string::npos, Stats(station).find(" fix=1 fixdone=1 ")) << station;
     EXPECT_EQ((std::vector<std::string>{"1", "2", "5"}), shown);
-    EXPECT_EQ("5.55555555555556", dlg->Timer2Tag());
+    EXPECT_EQ(MultiBarTag(3, MultiStationSeconds(prog.Cur())), dlg->Timer2Tag()) << "three addresses";
     EXPECT_EQ(lamp::kOk, dlg->Lamp(0));
     EXPECT_EQ(lamp::kOk, dlg->Lamp(1));
     EXPECT_EQ(lamp::kOk, dlg->Lamp(2)) << "slot 3 copies slot 2's lamp";
@@ -318,7 +319,8 @@ TEST_F(MultiDwnSimTest, AnAbsentStationGetsARedLampAndTheRunGoesOn) {
     EXPECT_EQ(Word(4321), Stored(5));
 }
 
-TEST_F(MultiDwnSimTest, OneStationMovesTheBarByTen) {
+// The bar moves by the whole step of each timer event, fractions included, and is back at 0 after.
+TEST_F(MultiDwnSimTest, TheBarMovesByTheWholeStepOfEachEvent) {
     auto dlg = OpenAndTick({0});
     int highest = 0;
     duringRun = [&] { highest = std::max(highest, dlg->ProgressBar1()->value()); };
@@ -326,9 +328,13 @@ TEST_F(MultiDwnSimTest, OneStationMovesTheBarByTen) {
     prompts.Expect(Msg(msg::kMultiEnded), Answer::Ok);
     dlg->Command1()->click();
     duringRun = nullptr;
-    EXPECT_EQ("10", dlg->Timer2Tag());
-    EXPECT_GT(highest, 0);
-    EXPECT_EQ(0, highest % 10);
+    const double step = std::stod(dlg->Timer2Tag());
+    ASSERT_EQ(MultiBarTag(1, MultiStationSeconds(prog.Cur())), dlg->Timer2Tag());
+    ASSERT_NE(std::nearbyint(step), step);
+    ASSERT_GT(highest, 2 * step);
+    const long events = std::lround(highest / step);
+    EXPECT_EQ(std::lround(static_cast<double>(events) * step), highest)
+        << "not " << events << " steps of " << std::nearbyint(step);
     EXPECT_EQ(0, dlg->ProgressBar1()->value());
 }
 
