@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -276,10 +277,17 @@ TEST_F(MultiDwnSimTest, EachAddressIsWrittenAndStoredOnceFromItsOwnRecord) {
     };
     prompts.Expect(Msg(msg::kMultiConfirm), Answer::Yes);
     prompts.Expect(Msg(msg::kMultiEnded), Answer::Ok);
+    QElapsedTimer elapsed;
+    elapsed.start();
     dlg->Command1()->click();
+    const double runSec = static_cast<double>(elapsed.elapsed()) / 1000.0;
     duringRun = nullptr;
 
     EXPECT_TRUE(prompts.AllConsumed());
+    // The stations took the time the bar was sized for (the final wait goes by on the test clock).
+    const double stationSec = MultiStationSeconds(prog.Cur());
+    EXPECT_GT(runSec, 3 * (stationSec - 0.1));
+    EXPECT_LT(runSec, 3 * stationSec + 1.5);
     EXPECT_EQ(Word(1000), Stored(1));
     EXPECT_EQ(Word(2000), Stored(2)) << "slot 2's own record, not that of slot 3 with its address";
     EXPECT_EQ(Word(5000), Stored(5));
