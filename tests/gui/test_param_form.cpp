@@ -13,6 +13,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 #include <functional>
@@ -24,6 +25,7 @@
 #include "app/StartSequence.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/StationDialog.h"
+#include "comm/ui/ProgressDialog.h"
 #include "loader/DefLoader.h"
 #include "params/Lookups.h"
 #include "params/FormKeys.h"
@@ -44,6 +46,7 @@ protected:
     void Open(bool modbus, int curSTNO) {
         form = nullptr;
         main.reset();
+        progress.reset();
         prog = std::make_unique<Program>();
         prog->settings.ModbusMode = modbus;
         prog->settings.MsgTitle = kMsgTitle;
@@ -54,7 +57,10 @@ protected:
         prog->Cur().Model.Set("M512");
         prog->settings.AcceptedModel = "M512";
         prog->settings.DefLoaded = true;
+        prog->settings.StartDir = VQ_SOURCE_DIR "/data";  // the report templates
         main = std::make_unique<MainWindow>(*prog, prompts, port);
+        progress = std::make_unique<ProgressDialog>(*prog);
+        main->SetTransferParts(clock, *progress);
         main->resize(1280, 1000);
         main->show();
         form = main->ParaForm();
@@ -117,6 +123,7 @@ protected:
     ScriptedPrompter prompts;
     FakeClock clock;
     FakeSerialPort port{clock};
+    std::unique_ptr<ProgressDialog> progress;
     std::unique_ptr<MainWindow> main;
     ParamForm* form = nullptr;
 };
@@ -451,6 +458,18 @@ TEST_F(ParamFormTest, BackFromAnotherWindowTheFocusIsOnTheEntryLeft) {
              ASSERT_EQ(ChildKind::Station, main->ActiveChildKind());
              Mouse(main->StationDlg()->Command1());
          }},
+        {"Multi",
+         [&] {
+             // The dialog is modal: its Cancel is clicked from within, once it is up.
+             QTimer::singleShot(0, [] {
+                 QWidget* dialog = QApplication::activeModalWidget();
+                 ASSERT_NE(nullptr, dialog);
+                 ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+                 Mouse(dialog->findChild<QPushButton*>(QStringLiteral("Command3")));
+             });
+             Mouse(button("btnMulti"));
+         },
+         [&] { ASSERT_TRUE(QTest::qWaitForWindowActive(main.get())); }},
         {"another window",
          [&] {
              other.show();

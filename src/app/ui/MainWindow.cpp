@@ -16,6 +16,7 @@
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
+#include <utility>
 
 #include "app/ui/SerialMenu.h"
 #include "comm/ProtocolTick.h"
@@ -362,7 +363,16 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MainWindow::SetMainEnabled(bool enabled) {
-    setEnabled(enabled);
+    if (!enabled) {
+        // Qt takes the focus from a window being disabled and forgets where it was: the control is
+        // kept, to be given the focus again when the window is enabled.
+        if (QWidget* w = QApplication::focusWidget(); w && isAncestorOf(w)) focusBeforeDisabled_ = w;
+        setEnabled(false);
+        return;
+    }
+    setEnabled(true);
+    const QPointer<QWidget> w = std::exchange(focusBeforeDisabled_, nullptr);
+    if (w && w->isVisible() && w->isEnabled()) w->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::SetOnTop(bool onTop) {
