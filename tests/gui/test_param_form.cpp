@@ -38,6 +38,27 @@ using test::FakeClock;
 using test::FakeSerialPort;
 using test::ScriptedPrompter;
 
+// Message boxes answered from a script; with a window given, each box also takes the activation
+// from the main window while it is up, as a real one does.
+class BoxPrompter final : public Prompter {
+public:
+    explicit BoxPrompter(ScriptedPrompter& script) : script_(script) {}
+    Answer Ask(const Prompt& prompt) override {
+        if (window) {
+            window->show();
+            window->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        }
+        const Answer answer = script_.Ask(prompt);
+        if (window) window->hide();
+        return answer;
+    }
+    QWidget* window = nullptr;
+
+private:
+    ScriptedPrompter& script_;
+};
+
 // The parameter form in the main window, created with the definition of the model loaded.
 class ParamFormTest : public ::testing::Test {
 protected:
@@ -57,8 +78,9 @@ protected:
         prog->Cur().Model.Set("M512");
         prog->settings.AcceptedModel = "M512";
         prog->settings.DefLoaded = true;
-        prog->settings.StartDir = VQ_SOURCE_DIR "/data";  // the report templates
-        main = std::make_unique<MainWindow>(*prog, prompts, port);
+        prog->settings.StartDir = VQ_SOURCE_DIR "/data";  // the definition, the report templates
+        prog->settings.DefFileName = kDefFileName;
+        main = std::make_unique<MainWindow>(*prog, boxes, port);
         progress = std::make_unique<ProgressDialog>(*prog);
         main->SetTransferParts(clock, *progress);
         main->resize(1280, 1000);
@@ -121,6 +143,7 @@ protected:
 
     std::unique_ptr<Program> prog;
     ScriptedPrompter prompts;
+    BoxPrompter boxes{prompts};
     FakeClock clock;
     FakeSerialPort port{clock};
     std::unique_ptr<ProgressDialog> progress;
@@ -470,6 +493,22 @@ TEST_F(ParamFormTest, BackFromAnotherWindowTheFocusIsOnTheEntryLeft) {
              Mouse(button("btnMulti"));
          },
          [&] { ASSERT_TRUE(QTest::qWaitForWindowActive(main.get())); }},
+        {"UpLoad, after its question",
+         [&] {
+             // The question comes as a window of its own; then the window is disabled while it
+             // waits for the transfer, which fails here.
+             boxes.window = &other;
+             prompts.Expect(std::nullopt, Answer::Ok);
+             clock.onEvents = [this] { prog->xfer.ReqUpL = false; };
+             Mouse(button("btnUpL"));
+             boxes.window = nullptr;
+             clock.onEvents = nullptr;
+             ASSERT_TRUE(prompts.AllConsumed());
+         },
+         [&] {
+             main->activateWindow();
+             ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+         }},
         {"another window",
          [&] {
              other.show();

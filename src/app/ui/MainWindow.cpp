@@ -364,9 +364,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void MainWindow::SetMainEnabled(bool enabled) {
     if (!enabled) {
-        // Qt takes the focus from a window being disabled and forgets where it was: the control is
-        // kept, to be given the focus again when the window is enabled.
-        if (QWidget* w = QApplication::focusWidget(); w && isAncestorOf(w)) focusBeforeDisabled_ = w;
+        // Qt takes the focus from a window being disabled and forgets where it was, also while
+        // another window (a question just answered) is still active: the control is kept, to be
+        // given the focus again when the window is enabled.
+        if (QWidget* w = focusWidget()) focusBeforeDisabled_ = w;
         setEnabled(false);
         return;
     }
