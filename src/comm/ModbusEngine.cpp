@@ -20,7 +20,41 @@ double FirstWaitSec(std::size_t txLen) {
     return static_cast<double>(static_cast<float>(txLen) / 100.0f + 0.1f);
 }
 
+// The words of the read block at adr: whole words only, so an odd tail asks for 0 words, which no
+// reply can satisfy.
+int ReadBlockWords(std::int32_t adr, std::int32_t end) {
+    return adr + 2 * kMaxBlockWords <= end ? kMaxBlockWords : (end - adr) / 2;
+}
+
+int WriteBlockBytes(std::int32_t adr, std::int32_t end) {
+    return std::min(kMaxBlockWriteBytes, end - adr);
+}
+
+// An exchange answered within its first wait: that wait and the settle step that finds the reply
+// complete.
+double AnsweredExchangeSec(std::span<const std::uint8_t> frame) {
+    return FirstWaitSec(frame.size() + 2) + kSettleStepSec;
+}
+
 }  // namespace
+
+double MultiStepSeconds(std::int32_t startAdr, std::int32_t endAdr) {
+    double sec = 0;
+    for (std::int32_t adr = startAdr; adr < endAdr;) {
+        const int words = ReadBlockWords(adr, endAdr);
+        if (words == 0) break;
+        sec += AnsweredExchangeSec(
+            BlockReadRequest(1, static_cast<std::uint16_t>(adr), static_cast<std::uint8_t>(words)));
+        adr += 2 * words;
+    }
+    for (std::int32_t adr = startAdr; adr < endAdr;) {
+        const int n = WriteBlockBytes(adr, endAdr);
+        sec += AnsweredExchangeSec(
+            BlockWriteRequest(1, static_cast<std::uint16_t>(adr), Bytes(static_cast<std::size_t>(n))));
+        adr += n;
+    }
+    return sec + AnsweredExchangeSec(FixCommandRequest(1));
+}
 
 ModbusEngine::ModbusEngine(Program& prog, SerialPort& port, Clock& clock, Prompter& prompter,
                            ModbusFixTiming fix)
@@ -184,8 +218,7 @@ ModbusEngine::Stop ModbusEngine::ReadRegion(Store store) {
     const std::uint8_t station = Station();
     std::int32_t adr = st.StartAdr;
     while (adr < st.EndAdr) {
-        // Whole words only: an odd tail asks for 0 words, which no reply can satisfy.
-        const int words = adr + 2 * kMaxBlockWords <= st.EndAdr ? kMaxBlockWords : (st.EndAdr - adr) / 2;
+        const int words = ReadBlockWords(adr, st.EndAdr);
         // The reply's own byte count must agree with the words asked, or it would steer the copy.
         if (ModTrans(
                 BlockReadRequest(station, static_cast<std::uint16_t>(adr), static_cast<std::uint8_t>(words)),
@@ -211,7 +244,7 @@ ModbusEngine::Stop ModbusEngine::WriteRegion() {
     const std::uint8_t station = Station();
     std::int32_t adr = st.StartAdr;
     while (adr < st.EndAdr) {
-        const int n = std::min(kMaxBlockWriteBytes, st.EndAdr - adr);
+        const int n = WriteBlockBytes(adr, st.EndAdr);
         const auto first = prog_.image.EpDat.begin() + (adr - st.StartAdr);
         Bytes data;
         data.reserve(static_cast<std::size_t>(n));

@@ -19,6 +19,11 @@ struct ModbusFixTiming {
     int polls = 51;
 };
 
+// The time one multi-station step over the region [startAdr, endAdr) spends in its waits when every
+// frame is answered at once: the read-back, the write and the FIX frame. The line and the controller
+// add little to it: each wait is longer than its frame and reply take at 9600 baud.
+[[nodiscard]] double MultiStepSeconds(std::int32_t startAdr, std::int32_t endAdr);
+
 // The MODBUS RTU engine: model read, upload and download of the parameter region with function 18,
 // the FIX (store) and one station of a multi-station download, all on the current station. Every
 // operation opens the port at its start and leaves it closed, on failure too.

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 
+#include "comm/ModbusEngine.h"
 #include "comm/Waits.h"
 #include "core/Messages.h"
 #include "loader/DefLoader.h"
@@ -96,7 +96,8 @@ void RunStations(Program& prog, Prompter& prompter, Clock& clock, ParaFormContro
     std::vector<bool> ticked(kMultiSlots);
     for (int s = 0; s < kMultiSlots; ++s) ticked[static_cast<std::size_t>(s)] = dlg.Ticked(s);
     const std::vector<bool> sel = MultiSelection(prog.stations, ticked);
-    dlg.StartBar(MultiBarTag(static_cast<int>(std::count(sel.begin(), sel.end(), true))));
+    dlg.StartBar(MultiBarTag(static_cast<int>(std::count(sel.begin(), sel.end(), true)),
+                             MultiStationSeconds(prog.Cur())));
     if (WriteStations(prog, prompter, clock, form, dlg, ticked, sel, saved)) {
         WaitSec(clock, kMultiFinalWaitSec);
         dlg.SetBusyCursor(false);
@@ -119,19 +120,23 @@ std::vector<bool> MultiSelection(const StationTable& stn, const std::vector<bool
     return sel;
 }
 
-std::string MultiBarTag(int stations) {
+double MultiStationSeconds(const StationRec& st) {
+    return MultiStepSeconds(st.StartAdr, st.EndAdr) + kMultiBarTimerMs / 1000.0;
+}
+
+std::string MultiBarTag(int stations, double stationSec) {
+    const double events = (stations * stationSec + kMultiFinalWaitSec) * 1000.0 / kMultiBarTimerMs;
     // As a decimal text of 15 significant digits, the way the Tag was always written; with the point
     // whatever the desktop's locale, or the reading back would stop at a decimal comma.
     char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, kMultiBarMax / (40.0 * stations + 60.0),
-                                 std::chars_format::general, 15);
+    const auto r =
+        std::to_chars(buf, buf + sizeof buf, kMultiBarMax / events, std::chars_format::general, 15);
     return std::string(buf, r.ptr);
 }
 
-int NextBarValue(int value, int maximum, const std::string& stepTag) {
-    double tag = 0;
-    std::from_chars(stepTag.data(), stepTag.data() + stepTag.size(), tag);
-    const int step = static_cast<int>(std::nearbyint(tag));
+double NextBarValue(double value, int maximum, const std::string& stepTag) {
+    double step = 0;
+    std::from_chars(stepTag.data(), stepTag.data() + stepTag.size(), step);
     return maximum < value + step ? maximum : value + step;
 }
 
@@ -229,7 +234,7 @@ bool MultiDownload::Command3_Click() {
     return false;
 }
 
-int MultiDownload::Timer2_Timer(int value, int maximum, const std::string& stepTag) const {
+double MultiDownload::Timer2_Timer(double value, int maximum, const std::string& stepTag) const {
     return dwnFlag_ ? NextBarValue(value, maximum, stepTag) : value;
 }
 

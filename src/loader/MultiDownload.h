@@ -16,6 +16,7 @@ inline constexpr int kMultiSlotsPerTab = 30;
 inline constexpr int kMultiTabs = 9;
 inline constexpr int kMultiMaxSelected = 31;
 inline constexpr int kMultiBarMax = 1000;
+inline constexpr int kMultiBarTimerMs = 100;
 inline constexpr double kMultiFinalWaitSec = 6.0;
 
 inline constexpr const char* kMultiSelectedTitle = "Selected:";
@@ -33,11 +34,18 @@ inline constexpr Rgb kNone = colour::kWhite;
 // is written once, by its first ticked slot.
 [[nodiscard]] std::vector<bool> MultiSelection(const StationTable& stn, const std::vector<bool>& ticked);
 
-// The bar's step as Timer2's Tag: sized for 4 s a station and the final 6 s, "10" for one station.
-[[nodiscard]] std::string MultiBarTag(int stations);
+// The time one station of a run takes: the waits of its step over the current station's region
+// (the stations share the definition), and the wait for the protocol tick that serves it.
+[[nodiscard]] double MultiStationSeconds(const StationRec& st);
 
-// One bar timer event: the Tag rounded to a whole step, the bar full once it would pass its maximum.
-[[nodiscard]] int NextBarValue(int value, int maximum, const std::string& stepTag);
+// The bar's step as Timer2's Tag, the decimal text of a part of the bar a timer event: sized for
+// `stations` stations of `stationSec` each and the final 6 s, so that the bar stands near its end
+// when the last station is done and fills during the final wait.
+[[nodiscard]] std::string MultiBarTag(int stations, double stationSec);
+
+// One bar timer event: the position moved by the Tag, whole or not (a long run moves less than one
+// unit an event), and held at the maximum once it would pass it. The bar shows it rounded.
+[[nodiscard]] double NextBarValue(double value, int maximum, const std::string& stepTag);
 
 // The run: after message 27 the current station's form is collected with its write marks (message 9
 // on values out of range; after Yes none of them is written anywhere), the marks are copied to every
@@ -71,8 +79,8 @@ public:
     // "Cancel", and the close box: true when the dialog is to close (idle); during a run it asks the
     // run to stop and the dialog stays.
     [[nodiscard]] bool Command3_Click();
-    // The bar's value after one timer event; unchanged while idle.
-    [[nodiscard]] int Timer2_Timer(int value, int maximum, const std::string& stepTag) const;
+    // The bar's position after one timer event; unchanged while idle.
+    [[nodiscard]] double Timer2_Timer(double value, int maximum, const std::string& stepTag) const;
 
     [[nodiscard]] bool DwnFlag() const { return dwnFlag_; }
 

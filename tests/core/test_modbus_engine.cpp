@@ -632,6 +632,23 @@ TEST_F(ModbusDownloadTest, MultiStationStepWritesThenSendsTheFixCommandOnly) {
     ExpectPortClosedAfterEveryOpen();
 }
 
+// The time the multi-station bar is sized by is the time a step answered at once really spends in
+// its waits: a whole region of the model (6 reads, 12 writes), a partial last chunk, an odd tail.
+TEST_F(ModbusDownloadTest, MultiStepSecondsIsTheTimeOfAStepAnsweredAtOnce) {
+    prog.xfer.FixAfterMulti = true;
+    const struct { int start, end; } regions[] = {{72, 744}, {0, 130}, {98, 118}};
+    for (const auto& r : regions) {
+        SCOPED_TRACE(std::to_string(r.start) + " to " + std::to_string(r.end));
+        Region(r.start, r.end);
+        const double t0 = clock.Now();
+        engine.MultiDwnOne();
+        ASSERT_EQ(MultiResult::Done, prog.xfer.Result);
+        EXPECT_NEAR(clock.Now() - t0, MultiStepSeconds(r.start, r.end), kTol);
+    }
+    // Reads of 12 bytes: 0.22 + 0.03; writes of 72 bytes: 0.82 + 0.03; the FIX frame 0.18 + 0.03.
+    EXPECT_NEAR(2 * 0.25 + 3 * 0.85 + 0.21, MultiStepSeconds(0x200, 0x200 + 180), kTol);
+}
+
 // --- Failure messages ----------------------------------------------------------------------------
 
 TEST_F(ModbusEngineTest, EveryFailureMessageIsShownWithThePortClosed) {

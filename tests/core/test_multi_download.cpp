@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <map>
 #include <optional>
@@ -7,8 +8,11 @@
 #include <vector>
 
 #include "FakeClock.h"
+#include "FakeModbusController.h"
+#include "FakeSerialPort.h"
 #include "FormFixture.h"
 #include "comm/DownloadImage.h"
+#include "comm/ModbusEngine.h"
 #include "comm/ProtocolTick.h"
 #include "core/Messages.h"
 #include "loader/DefinitionFile.h"
@@ -28,7 +32,10 @@ public:
         address[static_cast<std::size_t>(slot)] = text;
     }
     Rgb Lamp(int slot) const override { return lamps[static_cast<std::size_t>(slot)]; }
-    void SetLamp(int slot, Rgb colour) override { lamps[static_cast<std::size_t>(slot)] = colour; }
+    void SetLamp(int slot, Rgb colour) override {
+        lamps[static_cast<std::size_t>(slot)] = colour;
+        if (lampSet) lampSet(slot);
+    }
     void SetTabPicture(int tab, bool on) override { tabOn[static_cast<std::size_t>(tab)] = on; }
     void ShowTab(int t) override { tab = t; }
     void SetCountCaption(const std::string& t, const std::string& v) override {
@@ -37,7 +44,10 @@ public:
     }
     void SetStatus(const std::string& text) override { status = text; }
     void SetDownLoadEnabled(bool enabled) override { downLoadEnabled = enabled; }
-    void StartBar(const std::string& tag) override { barTag = tag, barRunning = true; }
+    void StartBar(const std::string& tag) override {
+        barTag = tag, barRunning = true;
+        if (barStarted) barStarted();
+    }
     void StopBar() override { barRunning = false; }
     void ResetBar() override { bar = 0; }
     void SetBusyCursor(bool b) override { busy = b; }
@@ -55,6 +65,8 @@ public:
     std::string title, count, status, barTag;
     bool ticksEnabled = true, downLoadEnabled = true, barRunning = false, busy = false;
     int bar = 500;
+    std::function<void(int slot)> lampSet;
+    std::function<void()> barStarted;
 };
 
 class NoProgress final : public ProgressView {
@@ -187,16 +199,18 @@ TEST(MultiSelection, EachAddressIsWrittenOnceByItsFirstTickedSlot) {
     }
 }
 
-TEST(MultiBar, StepIsSizedForFourSecondsAStationAndTheFinalWait) {
-    EXPECT_EQ("10", MultiBarTag(1));
-    EXPECT_EQ("5.55555555555556", MultiBarTag(3));
-    EXPECT_EQ("0.769230769230769", MultiBarTag(31));
+TEST(MultiBar, StepIsSizedForTheStationsAndTheFinalWait) {
+    // 100 timer events for one station of 4 s and the final 6 s; 130 events for three.
+    EXPECT_EQ("10", MultiBarTag(1, 4.0));
+    EXPECT_EQ("5.55555555555556", MultiBarTag(3, 4.0));
+    EXPECT_EQ("0.275862068965517", MultiBarTag(31, 11.5));
+    // A step under one unit still moves the bar: four events of a quarter make one.
     const struct {
-        int value;
+        double value;
         const char* tag;
-        int next;
-    } steps[] = {{0, "10", 10},     {0, "5.55555555555556", 6}, {0, "0.769230769230769", 1},
-                 {990, "10", 1000}, {995, "10", 1000},          {1000, "10", 1000}};
+        double next;
+    } steps[] = {{0, "10", 10},     {0, "0.25", 0.25}, {0.75, "0.25", 1.0},
+                 {990, "10", 1000}, {995, "10", 1000}, {1000, "10", 1000}};
     for (const auto& s : steps) EXPECT_EQ(s.next, NextBarValue(s.value, kMultiBarMax, s.tag)) << s.tag;
 }
 
@@ -247,7 +261,7 @@ TEST_F(MultiDwnTest, WritesEveryAddressOnceFromItsOwnRecordThenWaitsAndEnds) {
     EXPECT_FALSE(prog.stations[1].UpLoaded);
     EXPECT_TRUE(prog.stations[2].UpLoaded) << "a repeated slot is not written";
     EXPECT_EQ((std::vector<std::string>{"1", "2", "5"}), view.stationsShown);
-    EXPECT_EQ("5.55555555555556", view.barTag);
+    EXPECT_EQ(MultiBarTag(3, MultiStationSeconds(St())), view.barTag) << "three addresses";
     EXPECT_GE(clock.Now() - engine.calls.back().at, kMultiFinalWaitSec);
     EXPECT_LT(clock.Now() - engine.calls.back().at, kMultiFinalWaitSec + 0.5);
 
@@ -392,7 +406,7 @@ TEST_F(MultiDwnTest, AFailedFixFrameIsARedLampButTheStationKeepsItsUpload) {
     dlg.Command1_Click();
     EXPECT_EQ(lamp::kNg, view.lamps[0]);
     EXPECT_TRUE(prog.stations[0].UpLoaded);
-    EXPECT_EQ("10", view.barTag) << "one station: the bar fills in 10 s";
+    EXPECT_EQ(MultiBarTag(1, MultiStationSeconds(St())), view.barTag);
 }
 
 TEST_F(MultiDwnTest, TheFormShowsWhatTheControllerAtItsAddressNowHolds) {
@@ -477,6 +491,51 @@ TEST_F(MultiDwnTest, AddressBoxesAreEditedOnlyWhileIdle) {
     EXPECT_EQ(1u, engine.calls.size());
     EXPECT_EQ(0, dlg.Timer2_Timer(0, kMultiBarMax, "3")) << "the bar moves only during a run";
     EXPECT_TRUE(dlg.Command3_Click()) << "idle, Cancel closes";
+}
+
+// The bar of a whole run of 31 stations, over the MODBUS engine and controllers that answer at
+// once, on the test clock: the bar's timer moves it every 100 ms of that clock, as the dialog's does
+// while the run's waits handle window events.
+TEST_F(MultiDwnTest, TheBarReachesItsEndWithTheLastStation) {
+    test::FakeSerialPort port{clock};
+    test::FakeModbusController line;
+    port.respond = [&line](const Bytes& req) { return line(req); };
+    ModbusEngine modbus(prog, port, clock, prompts);
+    double position = 0;
+    double nextEvent = 0;
+    view.barStarted = [&] { nextEvent = clock.Now() + kMultiBarTimerMs / 1000.0; };
+    clock.onEvents = [&] {
+        for (; view.barRunning && clock.Now() >= nextEvent; nextEvent += kMultiBarTimerMs / 1000.0)
+            position = NextBarValue(position, kMultiBarMax, view.barTag);
+        ModTimerProc(prog, modbus, progress, prompts);
+    };
+    std::vector<int> done;  // the bar's value as each station ends
+    // The bar shows its position rounded.
+    view.lampSet = [&](int) { done.push_back(static_cast<int>(std::lround(position))); };
+    std::vector<int> slots;
+    for (int s = 0; s < kMultiMaxSelected; ++s) slots.push_back(8 * s);
+    for (int s : slots) view.ticked[static_cast<std::size_t>(s)] = true;
+    prompts.Expect(Msg(msg::kMultiConfirm), Answer::Yes);
+    prompts.Expect(Msg(msg::kMultiEnded), Answer::Ok);
+    const double t0 = clock.Now();
+    dlg.Command1_Click();
+
+    ASSERT_TRUE(prompts.AllConsumed());
+    for (int s : slots) ASSERT_EQ(lamp::kOk, view.lamps[static_cast<std::size_t>(s)]) << s;
+    ASSERT_EQ(slots.size(), done.size());
+    // Each station ends with the bar at its share of the run, short of the end until the last.
+    const int n = static_cast<int>(done.size());
+    for (int i = 1; i <= n; ++i) {
+        SCOPED_TRACE("station " + std::to_string(i));
+        EXPECT_GT(done[static_cast<std::size_t>(i - 1)], kMultiBarMax * (i - 1) / n);
+        EXPECT_LE(done[static_cast<std::size_t>(i - 1)], kMultiBarMax * i / n);
+    }
+    EXPECT_GE(done.back(), kMultiBarMax * 95 / 100);
+    EXPECT_LT(done.back(), kMultiBarMax);
+    // The final wait fills it; the run took the time the bar was sized for.
+    EXPECT_EQ(kMultiBarMax, std::lround(position));
+    const double planned = n * MultiStationSeconds(St()) + kMultiFinalWaitSec;
+    EXPECT_NEAR(planned, clock.Now() - t0, 0.5);
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QWindow>
 
 #include "ProgramOnSim.h"
 #include "app/ui/ConditionsDialog.h"
@@ -67,14 +71,56 @@ TEST_F(DownloadSim, CancelOrNoToTheRangeReportWriteNothing) {
     EXPECT_FALSE(host->Progress()->IsLoaded());
 }
 
+// Counts the times a window is hidden, as the widget and as the window system's window.
+class HideCounter final : public QObject {
+public:
+    explicit HideCounter(QWidget& w) : widget_(w), window_(w.windowHandle()) {
+        w.installEventFilter(this);
+        connect(window_, &QWindow::visibleChanged, this, [this](bool visible) { hidden += visible ? 0 : 1; });
+    }
+    int hidden = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &widget_ && event->type() == QEvent::Hide) ++hidden;
+        return false;
+    }
+
+private:
+    QWidget& widget_;
+    QPointer<QWindow> window_;
+};
+
 TEST_F(DownloadSim, WritesTheFormThenFixesAndKeepsTheStationNumber) {
     Type(":::P", "55.5");
     Type("STNO", "9");
     Type(":::I", "5000");  // above 3200: written at its limit after a Yes
     prompts.Expect(prog.Msg(45), Answer::Ok);
     prompts.Expect(std::nullopt, Answer::Yes);
-    main->DoDwnL();
+    // The main window stays on top while the controller is written, as the same window of the window
+    // system all along: never hidden, never made anew.
+    QWindow* const window = main->windowHandle();
+    ASSERT_NE(nullptr, window);
+    const WId id = main->winId();
+    HideCounter hides(*main);
+    bool onTopWhileWriting = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (prog.xfer.ReqDwnL && prog.xfer.TimerBusy)
+            onTopWhileWriting = onTopWhileWriting || window->flags().testFlag(Qt::WindowStaysOnTopHint);
+    });
+    watch.start(20);
+    QToolButton* button = main->Button(QStringLiteral("btnDwnL"));
+    QTest::mouseClick(main->windowHandle(), Qt::LeftButton, {}, button->mapTo(main, button->rect().center()));
+    watch.stop();
     ASSERT_TRUE(prompts.AllConsumed()) << prompts.shown.back().text;
+    EXPECT_TRUE(onTopWhileWriting);
+    EXPECT_FALSE(window->flags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_FALSE(main->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(window, main->windowHandle());
+    EXPECT_EQ(id, main->winId());
+    EXPECT_EQ(0, hides.hidden);
+    EXPECT_TRUE(main->isVisible());
     EXPECT_TRUE(prog.xfer.XferOK);
     EXPECT_EQ(1, Fixes());
     EXPECT_EQ("3200", form->Text({Ctl::Text1, *form->FirstTagged(Ctl::Text1, ":::I")}));

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -275,17 +277,24 @@ TEST_F(MultiDwnSimTest, EachAddressIsWrittenAndStoredOnceFromItsOwnRecord) {
     };
     prompts.Expect(Msg(msg::kMultiConfirm), Answer::Yes);
     prompts.Expect(Msg(msg::kMultiEnded), Answer::Ok);
+    QElapsedTimer elapsed;
+    elapsed.start();
     dlg->Command1()->click();
+    const double runSec = static_cast<double>(elapsed.elapsed()) / 1000.0;
     duringRun = nullptr;
 
     EXPECT_TRUE(prompts.AllConsumed());
+    // The stations took the time the bar was sized for (the final wait goes by on the test clock).
+    const double stationSec = MultiStationSeconds(prog.Cur());
+    EXPECT_GT(runSec, 3 * (stationSec - 0.1));
+    EXPECT_LT(runSec, 3 * stationSec + 1.5);
     EXPECT_EQ(Word(1000), Stored(1));
     EXPECT_EQ(Word(2000), Stored(2)) << "slot 2's own record, not that of slot 3 with its address";
     EXPECT_EQ(Word(5000), Stored(5));
     for (int station : {1, 2, 5})
         EXPECT_NE(std::string::npos, Stats(station).find(" fix=1 fixdone=1 ")) << station;
     EXPECT_EQ((std::vector<std::string>{"1", "2", "5"}), shown);
-    EXPECT_EQ("5.55555555555556", dlg->Timer2Tag());
+    EXPECT_EQ(MultiBarTag(3, MultiStationSeconds(prog.Cur())), dlg->Timer2Tag()) << "three addresses";
     EXPECT_EQ(lamp::kOk, dlg->Lamp(0));
     EXPECT_EQ(lamp::kOk, dlg->Lamp(1));
     EXPECT_EQ(lamp::kOk, dlg->Lamp(2)) << "slot 3 copies slot 2's lamp";
@@ -318,7 +327,8 @@ TEST_F(MultiDwnSimTest, AnAbsentStationGetsARedLampAndTheRunGoesOn) {
     EXPECT_EQ(Word(4321), Stored(5));
 }
 
-TEST_F(MultiDwnSimTest, OneStationMovesTheBarByTen) {
+// The bar moves by the whole step of each timer event, fractions included, and is back at 0 after.
+TEST_F(MultiDwnSimTest, TheBarMovesByTheWholeStepOfEachEvent) {
     auto dlg = OpenAndTick({0});
     int highest = 0;
     duringRun = [&] { highest = std::max(highest, dlg->ProgressBar1()->value()); };
@@ -326,9 +336,13 @@ TEST_F(MultiDwnSimTest, OneStationMovesTheBarByTen) {
     prompts.Expect(Msg(msg::kMultiEnded), Answer::Ok);
     dlg->Command1()->click();
     duringRun = nullptr;
-    EXPECT_EQ("10", dlg->Timer2Tag());
-    EXPECT_GT(highest, 0);
-    EXPECT_EQ(0, highest % 10);
+    const double step = std::stod(dlg->Timer2Tag());
+    ASSERT_EQ(MultiBarTag(1, MultiStationSeconds(prog.Cur())), dlg->Timer2Tag());
+    ASSERT_NE(std::nearbyint(step), step);
+    ASSERT_GT(highest, 2 * step);
+    const long events = std::lround(highest / step);
+    EXPECT_EQ(std::lround(static_cast<double>(events) * step), highest)
+        << "not " << events << " steps of " << std::nearbyint(step);
     EXPECT_EQ(0, dlg->ProgressBar1()->value());
 }
 

@@ -5,17 +5,27 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QWindow>
+#include <functional>
+#include <set>
 
 #include "FakeClock.h"
 #include "FakeSerialPort.h"
 #include "ScriptedPrompter.h"
 #include "app/StartSequence.h"
 #include "app/ui/MainWindow.h"
+#include "app/ui/StationDialog.h"
+#include "comm/ui/ProgressDialog.h"
 #include "loader/DefLoader.h"
 #include "params/Lookups.h"
 #include "params/FormKeys.h"
@@ -28,6 +38,27 @@ using test::FakeClock;
 using test::FakeSerialPort;
 using test::ScriptedPrompter;
 
+// Message boxes answered from a script; with a window given, each box also takes the activation
+// from the main window while it is up, as a real one does.
+class BoxPrompter final : public Prompter {
+public:
+    explicit BoxPrompter(ScriptedPrompter& script) : script_(script) {}
+    Answer Ask(const Prompt& prompt) override {
+        if (window) {
+            window->show();
+            window->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        }
+        const Answer answer = script_.Ask(prompt);
+        if (window) window->hide();
+        return answer;
+    }
+    QWidget* window = nullptr;
+
+private:
+    ScriptedPrompter& script_;
+};
+
 // The parameter form in the main window, created with the definition of the model loaded.
 class ParamFormTest : public ::testing::Test {
 protected:
@@ -36,6 +67,7 @@ protected:
     void Open(bool modbus, int curSTNO) {
         form = nullptr;
         main.reset();
+        progress.reset();
         prog = std::make_unique<Program>();
         prog->settings.ModbusMode = modbus;
         prog->settings.MsgTitle = kMsgTitle;
@@ -46,7 +78,11 @@ protected:
         prog->Cur().Model.Set("M512");
         prog->settings.AcceptedModel = "M512";
         prog->settings.DefLoaded = true;
-        main = std::make_unique<MainWindow>(*prog, prompts, port);
+        prog->settings.StartDir = VQ_SOURCE_DIR "/data";  // the definition, the report templates
+        prog->settings.DefFileName = kDefFileName;
+        main = std::make_unique<MainWindow>(*prog, boxes, port);
+        progress = std::make_unique<ProgressDialog>(*prog);
+        main->SetTransferParts(clock, *progress);
         main->resize(1280, 1000);
         main->show();
         form = main->ParaForm();
@@ -67,6 +103,20 @@ protected:
         return qobject_cast<W*>(form->Widget(Find(array, tag)));
     }
     QWidget* Focused() const { return QApplication::focusWidget(); }
+
+    // A click (or double-click) where a real one arrives: at the widget's place in the native window
+    // of the top widget it stands in.
+    static void Mouse(QWidget* w, QTest::MouseAction action = QTest::MouseClick) {
+        QWidget* top = w->window();
+        QWindow* window = top->windowHandle();
+        ASSERT_NE(nullptr, window);
+        const QPoint at = w->mapTo(top, w->rect().center());
+        if (action == QTest::MouseDClick) {
+            QTest::mouseDClick(window, Qt::LeftButton, {}, at);
+        } else {
+            QTest::mouseClick(window, Qt::LeftButton, {}, at);
+        }
+    }
 
     // One key press with `held` the modifier state once the key is down. The window system reports
     // the state before a modifier key goes down, and Qt adds the key's own modifier to it.
@@ -93,8 +143,10 @@ protected:
 
     std::unique_ptr<Program> prog;
     ScriptedPrompter prompts;
+    BoxPrompter boxes{prompts};
     FakeClock clock;
     FakeSerialPort port{clock};
+    std::unique_ptr<ProgressDialog> progress;
     std::unique_ptr<MainWindow> main;
     ParamForm* form = nullptr;
 };
@@ -338,6 +390,152 @@ TEST_F(ParamFormTest, BlockColoursAndChangeMarks) {
     EXPECT_EQ(QColor(Qt::red), after.pixelColor(label->width() / 2, label->height() - 2));
     EXPECT_EQ(after.pixelColor(label->width() / 2, label->height() / 2),
               before.pixelColor(label->width() / 2, label->height() / 2));
+}
+
+// A click on a block toggles its mask bit; so does a double-click, once: the click in it is the
+// toggle, the double-click itself does nothing.
+TEST_F(ParamFormTest, AClickOrADoubleClickOnABlockTogglesItsMaskBitOnce) {
+    form->SSTab1()->setCurrentIndex(2);
+    const CtlRef block = Find(Ctl::block1_para, ":::P");  // word 3, bit 1
+    QWidget* label = form->Widget(block);
+    auto* word = Get<QLineEdit>(Ctl::Text1, "DP03");
+    const std::int32_t shown = prog->Cur().DispWord[3];
+    ASSERT_EQ(0, shown & 2);
+    const struct {
+        const char* name;
+        QTest::MouseAction action;
+        bool masked;
+    } steps[] = {
+        {"click", QTest::MouseClick, true},
+        {"double-click", QTest::MouseDClick, false},
+        {"double-click", QTest::MouseDClick, true},
+        {"click", QTest::MouseClick, false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        Mouse(label, step.action);
+        EXPECT_EQ(step.masked ? (shown | 2) : shown, prog->Cur().DispWord[3]);
+        EXPECT_EQ(step.masked ? colour::kDarkCyan : colour::kLightCyan, form->BackColor(block));
+        EXPECT_EQ(step.masked ? colour::kLightGrey : colour::kWhite,
+                  form->BackColor(Find(Ctl::Text1, ":::P")));
+        EXPECT_EQ(QString::number(prog->Cur().DispWord[3], 16).toUpper().rightJustified(4, u'0'),
+                  word->text());
+    }
+    EXPECT_TRUE(prompts.AllConsumed());
+}
+
+// A masked list looks as grey as a masked text box, and a shown one as white, by the pixels drawn:
+// the face of a list is one flat colour, not a shaded button.
+TEST_F(ParamFormTest, AMaskedListIsDrawnAsGreyAsAMaskedTextBox) {
+    form->SSTab1()->setCurrentIndex(2);
+    auto* rev = Get<QComboBox>(Ctl::Combo1, ":REV");  // word 3, bit 9
+    auto* p = Get<QLineEdit>(Ctl::Text1, ":::P");     // word 3, bit 1
+    // The colours of the right part of a list's face (its items stand left, its arrow further
+    // right) from top to bottom, and of the middle of a text box right of its digits.
+    const auto listFace = [rev] {
+        QStyleOptionComboBox opt;
+        opt.initFrom(rev);
+        opt.editable = false;
+        const QRect field =
+            rev->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, rev);
+        const QImage img = rev->grab().toImage();
+        std::set<QRgb> colours;
+        for (int y = field.top() + 2; y <= field.bottom() - 2; ++y)
+            colours.insert(img.pixelColor(field.right() - 3, y).rgb());
+        return colours;
+    };
+    const auto boxFace = [p] {
+        p->setText(QString());
+        const QImage img = p->grab().toImage();
+        return img.pixelColor(p->width() / 2, p->height() / 2).rgb();
+    };
+    const QRgb white = qRgb(255, 255, 255);
+    const QRgb grey = qRgb(224, 224, 224);
+    EXPECT_EQ(std::set<QRgb>{white}, listFace());
+    EXPECT_EQ(white, boxFace());
+    Mouse(form->Widget(Find(Ctl::block1_para, ":REV")));
+    Mouse(form->Widget(Find(Ctl::block1_para, ":::P")));
+    ASSERT_EQ(colour::kLightGrey, form->BackColor(Find(Ctl::Combo1, ":REV")));
+    EXPECT_EQ(std::set<QRgb>{grey}, listFace());
+    EXPECT_EQ(grey, boxFace());
+    Mouse(form->Widget(Find(Ctl::block1_para, ":REV")));
+    EXPECT_EQ(std::set<QRgb>{white}, listFace());
+}
+
+// After Report, Station or another window and back, the focus is on the entry the user left; no
+// other entry was reached (and committed) on the way.
+TEST_F(ParamFormTest, BackFromAnotherWindowTheFocusIsOnTheEntryLeft) {
+    Events events;
+    RecordCommits(events);
+    QWidget other;
+    other.resize(200, 100);
+    const auto button = [this](const char* key) { return main->Button(QString::fromLatin1(key)); };
+    const struct {
+        const char* name;
+        std::function<void()> away;
+        std::function<void()> back;
+    } ways[] = {
+        {"Report", [&] { Mouse(button("btnReport")); }, [&] { Mouse(button("btnAllpara")); }},
+        {"Station", [&] { Mouse(button("btnSTNO")); },
+         [&] {
+             ASSERT_EQ(ChildKind::Station, main->ActiveChildKind());
+             Mouse(main->StationDlg()->Command1());
+         }},
+        {"Multi",
+         [&] {
+             // The dialog is modal: its Cancel is clicked from within, once it is up.
+             QTimer::singleShot(0, [] {
+                 QWidget* dialog = QApplication::activeModalWidget();
+                 ASSERT_NE(nullptr, dialog);
+                 ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+                 Mouse(dialog->findChild<QPushButton*>(QStringLiteral("Command3")));
+             });
+             Mouse(button("btnMulti"));
+         },
+         [&] { ASSERT_TRUE(QTest::qWaitForWindowActive(main.get())); }},
+        {"UpLoad, after its question",
+         [&] {
+             // The question comes as a window of its own; then the window is disabled while it
+             // waits for the transfer, which fails here.
+             boxes.window = &other;
+             prompts.Expect(std::nullopt, Answer::Ok);
+             clock.onEvents = [this] { prog->xfer.ReqUpL = false; };
+             Mouse(button("btnUpL"));
+             boxes.window = nullptr;
+             clock.onEvents = nullptr;
+             ASSERT_TRUE(prompts.AllConsumed());
+         },
+         [&] {
+             main->activateWindow();
+             ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+         }},
+        {"another window",
+         [&] {
+             other.show();
+             other.activateWindow();
+             ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+         },
+         [&] {
+             main->activateWindow();
+             ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+         }},
+    };
+    for (const char* code : {":::P", "PMV1"}) {
+        form->SSTab1()->setCurrentIndex(2);
+        auto* box = Get<QLineEdit>(Ctl::Text1, code);
+        Mouse(box);
+        ASSERT_EQ(box, Focused());
+        for (const auto& way : ways) {
+            SCOPED_TRACE(std::string(code) + ", " + way.name);
+            events.clear();
+            way.away();
+            way.back();
+            EXPECT_EQ(ChildKind::ParameterForm, main->ActiveChildKind());
+            EXPECT_EQ(box, Focused());
+            EXPECT_EQ(box, form->focusWidget());
+            for (const auto& e : events) EXPECT_EQ(code, e.second) << e.first;
+        }
+    }
 }
 
 // Focus events are what commit an entry: leaving a box or list, entering an option button.

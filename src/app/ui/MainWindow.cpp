@@ -16,6 +16,7 @@
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
+#include <utility>
 
 #include "app/ui/SerialMenu.h"
 #include "comm/ProtocolTick.h"
@@ -328,7 +329,13 @@ ParamForm* MainWindow::ParaForm() {
 }
 
 void MainWindow::HideActiveChild() {
-    if (activeChild_) activeChild_->hide();
+    if (activeChild_) {
+        // Qt hands the focus of a window being hidden on to its next control, which the child would
+        // then come back to (and an entry of the form reached that way is committed): the main
+        // window takes it first, and the child keeps the control the user left.
+        if (activeChild_->isAncestorOf(QApplication::focusWidget())) setFocus(Qt::OtherFocusReason);
+        activeChild_->hide();
+    }
     activeChild_ = nullptr;
     activeKind_ = ChildKind::None;
 }
@@ -362,14 +369,22 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MainWindow::SetMainEnabled(bool enabled) {
-    setEnabled(enabled);
+    if (!enabled) {
+        // Qt takes the focus from a window being disabled and forgets where it was, also while
+        // another window (a question just answered) is still active: the control is kept, to be
+        // given the focus again when the window is enabled.
+        if (QWidget* w = focusWidget()) focusBeforeDisabled_ = w;
+        setEnabled(false);
+        return;
+    }
+    setEnabled(true);
+    const QPointer<QWidget> w = std::exchange(focusBeforeDisabled_, nullptr);
+    if (w && w->isVisible() && w->isEnabled()) w->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::SetOnTop(bool onTop) {
-    if (testAttribute(Qt::WA_WState_Hidden) || windowFlags().testFlag(Qt::WindowStaysOnTopHint) == onTop)
-        return;
-    setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
-    show();  // a change of window flags hides the window
+    if (testAttribute(Qt::WA_WState_Hidden)) return;
+    platform::SetStaysOnTop(*this, onTop);
 }
 
 void MainWindow::SetBusyCursor(bool busy) {

@@ -222,6 +222,8 @@ private:
     QString initDir_;
     bool unloadByCode_ = false;
     bool busyCursor_ = false;
+    // The control that had the focus when an operation disabled the window.
+    QPointer<QWidget> focusBeforeDisabled_;
 };
 
 }  // namespace vq

@@ -11,6 +11,8 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "platform/qt/Platform.h"
+
 namespace vq {
 namespace {
 
@@ -90,10 +92,7 @@ void ProgressDialog::Show() {
 }
 
 void ProgressDialog::SetOnTop(bool onTop) {
-    if (!dialog_) return;
-    const bool visible = dialog_->isVisible();
-    dialog_->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
-    if (visible) dialog_->show();  // a change of window flags hides the window
+    if (dialog_) platform::SetStaysOnTop(*dialog_, onTop);
 }
 
 void ProgressDialog::Hide() {

@@ -19,6 +19,7 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "params/ui/RgbColour.h"
 
@@ -345,6 +346,7 @@ void MultiDwnDialog::StopBar() {
 }
 
 void MultiDwnDialog::ResetBar() {
+    barPosition_ = 0;
     bar_->setValue(0);
 }
 
@@ -359,7 +361,8 @@ void MultiDwnDialog::SetBusyCursor(bool busy) {
 }
 
 void MultiDwnDialog::Timer2_Timer() {
-    bar_->setValue(logic_.Timer2_Timer(bar_->value(), bar_->maximum(), timer2Tag_));
+    barPosition_ = logic_.Timer2_Timer(barPosition_, bar_->maximum(), timer2Tag_);
+    bar_->setValue(static_cast<int>(std::lround(barPosition_)));
 }
 
 void MultiDwnDialog::Command3_Click() {

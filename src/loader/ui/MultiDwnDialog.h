@@ -30,7 +30,7 @@ namespace vq {
 // dialog goes (Cancel, the close box, Escape, destruction) the main window is given back once.
 class MultiDwnDialog final : public QDialog, public MultiDwnView {
 public:
-    static constexpr int kTimerMs = 100;
+    static constexpr int kTimerMs = kMultiBarTimerMs;
 
     // form: the parameter form the run collects from and redisplays. giveBack: enables and focuses
     // the main window.
@@ -102,6 +102,7 @@ private:
     QProgressBar* bar_ = nullptr;
     QTimer* timer2_ = nullptr;
     std::string timer2Tag_;
+    double barPosition_ = 0;  // the bar shows it rounded
     QPushButton* command1_ = nullptr;
     QPushButton* command3_ = nullptr;
     bool busyCursor_ = false;

@@ -14,11 +14,14 @@
 #include <QPainter>
 #include <QRadioButton>
 #include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QValidator>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 #include "params/EditCommits.h"
 #include "params/FormDisplay.h"
@@ -39,11 +42,21 @@ public:
     std::function<void()> clicked;
 
 protected:
+    // A double-click comes as a click, then the double-click with its own release: only the click
+    // toggles, or the second toggle would undo the first.
+    void mouseDoubleClickEvent(QMouseEvent* event) override {
+        QLabel::mouseDoubleClickEvent(event);
+        if (event->button() == Qt::LeftButton) doubleClicked_ = true;
+    }
     void mouseReleaseEvent(QMouseEvent* event) override {
         QLabel::mouseReleaseEvent(event);
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && clicked)
-            clicked();
+        if (event->button() != Qt::LeftButton) return;
+        if (std::exchange(doubleClicked_, false)) return;
+        if (rect().contains(event->position().toPoint()) && clicked) clicked();
     }
+
+private:
+    bool doubleClicked_ = false;
 };
 
 namespace {
@@ -61,6 +74,26 @@ protected:
         QPainter p(this);
         p.setPen(QPen(Qt::red, 2));
         p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+    }
+};
+
+// A list that takes no typing, with the face of its item drawn flat in its base colour, as a text
+// box's is: the style would shade it as a button, and a masked list would hardly look darker than a
+// shown one. The arrow stays a button.
+class ListBox final : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter painter(this);
+        QStyleOptionComboBox opt;
+        initStyleOption(&opt);
+        painter.drawComplexControl(QStyle::CC_ComboBox, opt);
+        const QRect face =
+            style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
+        painter.fillRect(face, palette().color(QPalette::Base));
+        painter.drawControl(QStyle::CE_ComboBoxLabel, opt);
     }
 };
 
@@ -381,7 +414,7 @@ void ParamForm::AddBlock(const Metrics& m, int blockIndex, QWidget* container, Q
                 break;
             }
             case EditorKind::List: {
-                auto* list = new QComboBox(container);
+                auto* list = new ListBox(container);
                 list->setObjectName(QStringLiteral("Combo1_%1").arg(e.index));
                 for (const std::string& item : e.items) list->addItem(Q(item));
                 list->setGeometry(x, at.y(), std::min(editorColumn, m.ListWidth(e)), h);
@@ -754,7 +787,7 @@ void ParamForm::SetBackColor(CtlRef ref, Rgb colour) {
         pal.setColor(QPalette::Window, ToQColor(colour));
     } else {
         pal.setColor(QPalette::Base, ToQColor(colour));
-        // A list that takes no typing draws its face with the button colour.
+        // A list's arrow button takes the colour too, so the whole list turns grey.
         if (qobject_cast<QComboBox*>(w)) pal.setColor(QPalette::Button, ToQColor(colour));
     }
     w->setPalette(pal);

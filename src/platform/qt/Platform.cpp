@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QWidget>
+#include <QWindow>
 
 namespace vq::platform {
 
@@ -35,5 +37,20 @@ QString DocumentsFolder() {
 QString ProgramFolder() { return QDir::toNativeSeparators(QCoreApplication::applicationDirPath()); }
 
 QString CurrentFolder() { return QDir::toNativeSeparators(QDir::currentPath()); }
+
+void SetStaysOnTop(QWidget& window, bool onTop) {
+    const Qt::WindowFlags flags = window.windowFlags().setFlag(Qt::WindowStaysOnTopHint, onTop);
+    if (flags == window.windowFlags()) return;
+    QWindow* native = window.windowHandle();
+    if (!native) {
+        // Not made yet: the flag goes with it when it is shown.
+        window.setWindowFlags(flags);
+        return;
+    }
+    // QWidget::setWindowFlags would hide a showing window and make its window anew, so that a window
+    // manager (and a screen reader) loses it; the window system takes this hint on the window as it is.
+    window.overrideWindowFlags(flags);
+    native->setFlags(flags);
+}
 
 }  // namespace vq::platform

@@ -4,6 +4,8 @@
 #include <QString>
 #include <memory>
 
+class QWidget;
+
 namespace vq::platform {
 
 // Previous-instance test: holds a lock file for the life of the program.
@@ -22,5 +24,9 @@ private:
 [[nodiscard]] QString DocumentsFolder();  // the home folder when the user has no documents folder
 [[nodiscard]] QString ProgramFolder();
 [[nodiscard]] QString CurrentFolder();    // native separators, no trailing one
+
+// Keeps a window above the others, or releases it, in place: a window that is showing stays the same
+// window of the window system, neither hidden nor made anew.
+void SetStaysOnTop(QWidget& window, bool onTop);
 
 }  // namespace vq::platform
