@@ -286,7 +286,7 @@ TEST_F(MultiDwnTest, MarksOfTheCurrentStationReachEveryStationOnlyAfterTheConfir
     prompts.Expect(Msg(msg::kMultiConfirm), Answer::No);
     dlg.DownLoad();
     EXPECT_TRUE(engine.calls.empty());
-    EXPECT_TRUE(PAt(7, ":::I").WrtFlag) << "No to message 27 changes nothing";
+    EXPECT_TRUE(PAt(7, ":::I").WrtFlag) << "No to the confirmation changes nothing";
     EXPECT_FALSE(PAt(7, "FNSV").WrtFlag);
     EXPECT_TRUE(view.downLoadEnabled);
     EXPECT_FALSE(view.barRunning);
@@ -330,7 +330,7 @@ TEST_F(MultiDwnTest, CancelDuringARunIsAskedAboutBeforeTheNextStation) {
         const char* name;
         Answer answer;
         std::vector<int> written;
-        bool ended;  // the final wait and message 30
+        bool ended;  // the final wait and the end message
     } cases[] = {{"OK stops", Answer::Ok, {1}, false}, {"Cancel goes on", Answer::Cancel, {1, 5, 9}, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -390,7 +390,7 @@ TEST_F(MultiDwnTest, TheEnginesOwnStopEndsTheRun) {
     view.Tick({4, 6});
     prompts.Expect(Msg(msg::kMultiConfirm), Answer::Yes);
     dlg.DownLoad();
-    EXPECT_TRUE(prompts.AllConsumed()) << "neither message 30 nor a message of the engine";
+    EXPECT_TRUE(prompts.AllConsumed()) << "neither the end message nor one of the engine";
     EXPECT_EQ(std::vector<int>{5}, engine.Addresses());
     EXPECT_EQ(lamp::kNone, view.lamps[4]);
     EXPECT_FALSE(prog.stations[4].UpLoaded);

@@ -55,7 +55,7 @@ protected:
     }
 
     static std::string Msg(int n) { return "message " + std::to_string(n); }
-    // Message 34, then the port tried, or why it could not be opened.
+    // The model not accepted, then the port tried, or why it could not be opened.
     static std::string NotFound(const std::string& where = "COM1") { return Msg(34) + "\r\n" + where; }
     bool Locked() const {
         return !main->ToolBar()->isVisible() && !main->Menu("mnuFile")->isEnabled() &&

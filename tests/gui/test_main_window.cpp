@@ -223,7 +223,7 @@ TEST_F(MainWindowTest, TimerCallsOnlyItsTickAndNotWhileBusy) {
     EXPECT_EQ(adj, 0);
 }
 
-// How the close starts, the answer to message 33, the transfer state -> closed or not.
+// How the close starts, the answer to the quit question, the transfer state -> closed or not.
 struct CloseCase {
     const char* name;
     bool closeBox;  // else File > End
@@ -284,7 +284,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // An operation that waits for a transfer disables the window: its close box then asks nothing and
-// closes nothing; enabled again, the close asks message 33 as usual.
+// closes nothing; enabled again, the close asks the quit question as usual.
 TEST_F(MainWindowTest, CloseBoxOutOfReachWhileDisabled) {
     int unloaded = 0;
     QObject::connect(main.get(), &MainWindow::Unloaded, [&] { ++unloaded; });

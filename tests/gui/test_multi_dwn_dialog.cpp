@@ -366,7 +366,7 @@ TEST_F(MultiDwnSimTest, EveryWayOutDuringARunStopsItAfterTheQuestion) {
         watcher.stop();
 
         EXPECT_TRUE(pressed);
-        EXPECT_TRUE(prompts.AllConsumed()) << "no message 30";
+        EXPECT_TRUE(prompts.AllConsumed()) << "no end message";
         for (int station : {1, 2, 5}) EXPECT_NE(std::string::npos, Stats(station).find(" fix=0 ")) << station;
         EXPECT_EQ(lamp::kNone, dlg->Lamp(0));
         EXPECT_TRUE(dlg->isVisible());
