@@ -1,7 +1,6 @@
 #include "loader/MultiDownload.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "comm/ModbusEngine.h"
 #include "comm/Waits.h"
@@ -96,8 +95,8 @@ void RunStations(Program& prog, Prompter& prompter, Clock& clock, ParaFormContro
     std::vector<bool> ticked(kMultiSlots);
     for (int s = 0; s < kMultiSlots; ++s) ticked[static_cast<std::size_t>(s)] = dlg.Ticked(s);
     const std::vector<bool> sel = MultiSelection(prog.stations, ticked);
-    dlg.StartBar(MultiBarTag(static_cast<int>(std::count(sel.begin(), sel.end(), true)),
-                             MultiStationSeconds(prog.Cur())));
+    dlg.StartBar(MultiBarStep(static_cast<int>(std::count(sel.begin(), sel.end(), true)),
+                              MultiStationSeconds(prog.Cur())));
     if (WriteStations(prog, prompter, clock, form, dlg, ticked, sel, saved)) {
         WaitSec(clock, kMultiFinalWaitSec);
         dlg.SetBusyCursor(false);
@@ -124,19 +123,12 @@ double MultiStationSeconds(const StationRec& st) {
     return MultiStepSeconds(st.StartAdr, st.EndAdr) + kMultiBarTimerMs / 1000.0;
 }
 
-std::string MultiBarTag(int stations, double stationSec) {
+double MultiBarStep(int stations, double stationSec) {
     const double events = (stations * stationSec + kMultiFinalWaitSec) * 1000.0 / kMultiBarTimerMs;
-    // As a decimal text of 15 significant digits, the way the Tag was always written; with the point
-    // whatever the desktop's locale, or the reading back would stop at a decimal comma.
-    char buf[32];
-    const auto r =
-        std::to_chars(buf, buf + sizeof buf, kMultiBarMax / events, std::chars_format::general, 15);
-    return std::string(buf, r.ptr);
+    return kMultiBarMax / events;
 }
 
-double NextBarValue(double value, int maximum, const std::string& stepTag) {
-    double step = 0;
-    std::from_chars(stepTag.data(), stepTag.data() + stepTag.size(), step);
+double NextBarValue(double value, int maximum, double step) {
     return maximum < value + step ? maximum : value + step;
 }
 
@@ -160,7 +152,7 @@ MultiDownload::MultiDownload(Program& prog, Prompter& prompter, Clock& clock, Pa
                              MultiDwnView& view)
     : prog_(prog), prompter_(prompter), clock_(clock), form_(form), view_(view) {}
 
-void MultiDownload::Form_Load() {
+void MultiDownload::Open() {
     // The run writes to the address in the record, which an earlier opening may have changed: the
     // box shows that address, not the slot's number.
     for (int i = 0; i < kMultiSlots; ++i) view_.SetAddressText(i, std::to_string(prog_.stations[i].STNO));
@@ -169,8 +161,8 @@ void MultiDownload::Form_Load() {
     dwnFlag_ = false;
 }
 
-void MultiDownload::SelCount_Disp(int index) {
-    const int tab = index / kMultiSlotsPerTab;
+void MultiDownload::CountTicks(int slot) {
+    const int tab = slot / kMultiSlotsPerTab;
     const int last = std::min(tab * kMultiSlotsPerTab + kMultiSlotsPerTab, kMultiSlots);
     bool any = false;
     for (int i = tab * kMultiSlotsPerTab; i < last; ++i) any = any || view_.Ticked(i);
@@ -182,8 +174,8 @@ void MultiDownload::SelCount_Disp(int index) {
     }
     if (count > kMultiMaxSelected) {
         ShowMsgDefaultTitle(prompter_, prog_, msg::kTooManyStations);
-        view_.SetTicked(index, false);
-        SelCount_Disp(index);  // as the click of the untick would
+        view_.SetTicked(slot, false);
+        CountTicks(slot);  // the untick is counted as the user's would be
         count = kMultiMaxSelected;
     }
     view_.SetCountCaption(kMultiSelectedTitle, std::to_string(count));
@@ -196,18 +188,18 @@ bool MultiDownload::AnyTicked() const {
     return false;
 }
 
-int MultiDownload::Text1_KeyPress(int keyAscii) const {
+int MultiDownload::FilterAddressKey(int keyAscii) const {
     return dwnFlag_ ? 0 : KeyNumOnly(keyAscii);
 }
 
-void MultiDownload::Text1_LostFocus(int index, const std::string& text) {
+void MultiDownload::CommitAddress(int slot, const std::string& text) {
     if (dwnFlag_) return;
     const std::int32_t n = ChkStnoText(prog_, prompter_, text);
-    view_.SetAddressText(index, std::to_string(n));
-    prog_.stations[index].STNO = static_cast<std::int16_t>(n);
+    view_.SetAddressText(slot, std::to_string(n));
+    prog_.stations[slot].STNO = static_cast<std::int16_t>(n);
 }
 
-void MultiDownload::Command1_Click() {
+void MultiDownload::DownLoad() {
     if (dwnFlag_ || !AnyTicked()) return;
     view_.SetStatus(kMultiRunning);
     dwnFlag_ = true;
@@ -222,20 +214,20 @@ void MultiDownload::Command1_Click() {
     for (int i = 0; i < kMultiSlots; ++i) {
         if (!view_.Ticked(i)) continue;
         view_.SetTicked(i, false);
-        SelCount_Disp(i);
+        CountTicks(i);
     }
     view_.SetTicksEnabled(true);
     view_.ResetBar();
 }
 
-bool MultiDownload::Command3_Click() {
+bool MultiDownload::Cancel() {
     if (!dwnFlag_) return true;
     prog_.xfer.BreakReq = true;
     return false;
 }
 
-double MultiDownload::Timer2_Timer(double value, int maximum, const std::string& stepTag) const {
-    return dwnFlag_ ? NextBarValue(value, maximum, stepTag) : value;
+double MultiDownload::AdvanceBar(double position, int maximum, double step) const {
+    return dwnFlag_ ? NextBarValue(position, maximum, step) : position;
 }
 
 }  // namespace vq

@@ -38,54 +38,55 @@ inline constexpr Rgb kNone = colour::kWhite;
 // (the stations share the definition), and the wait for the protocol tick that serves it.
 [[nodiscard]] double MultiStationSeconds(const StationRec& st);
 
-// The bar's step as Timer2's Tag, the decimal text of a part of the bar a timer event: sized for
-// `stations` stations of `stationSec` each and the final 6 s, so that the bar stands near its end
-// when the last station is done and fills during the final wait.
-[[nodiscard]] std::string MultiBarTag(int stations, double stationSec);
+// The part of the bar one timer event adds: sized for `stations` stations of `stationSec` each and
+// the final wait, so that the bar stands near its end when the last station is done and fills
+// during the final wait.
+[[nodiscard]] double MultiBarStep(int stations, double stationSec);
 
-// One bar timer event: the position moved by the Tag, whole or not (a long run moves less than one
+// One bar timer event: the position moved by the step, whole or not (a long run moves less than one
 // unit an event), and held at the maximum once it would pass it. The bar shows it rounded.
-[[nodiscard]] double NextBarValue(double value, int maximum, const std::string& stepTag);
+[[nodiscard]] double NextBarValue(double value, int maximum, double step);
 
-// The run: after message 27 the current station's form is collected with its write marks (message 9
-// on values out of range; after Yes none of them is written anywhere), the marks are copied to every
-// station, and each selected slot's record is written through the MODBUS tick to its own address,
-// followed by the FIX frame; its lamp shows the outcome and a slot with a repeated address copies the
-// lamp of the last slot before it with that address. A Cancel is asked about (message 0); OK ends
-// the run without the final 6 s and message 30. CurSTNO is restored and FixAfterMulti cleared in
-// every outcome.
+// The run: once confirmed (kMultiConfirm) the current station's form is collected with its write
+// marks (values out of range are reported, kRangeReportGoOn; after Yes none of them is written
+// anywhere), the marks are copied to every station, and each selected slot's record is written
+// through the MODBUS tick to its own address, followed by the FIX frame; its lamp shows the outcome
+// and a slot with a repeated address copies the lamp of the last slot before it with that address.
+// A Cancel is asked about (kBreakQuestion); OK ends the run without the final wait and without the
+// end message (kMultiEnded). CurSTNO is restored and FixAfterMulti cleared in every outcome.
 void MultiDwnLMain(Program& prog, Prompter& prompter, Clock& clock, ParaFormControls& form,
                    MultiDwnView& dlg);
 
-// The multi-station dialog's handlers: idle, the boxes are editable and the ticks counted; during a
-// run (DwnFlag) keys in the address boxes are dropped and Cancel asks the run to stop.
+// What the multi-station dialog does with the user's input: idle, the address boxes are editable
+// and the ticks counted; during a run (DwnFlag) keys in the address boxes are dropped and Cancel
+// asks the run to stop.
 class MultiDownload {
 public:
     MultiDownload(Program& prog, Prompter& prompter, Clock& clock, ParaFormControls& form,
                   MultiDwnView& view);
 
-    // Each address box shows the address its slot's record will be written to.
-    void Form_Load();
-    // A tick set or cleared by the user: the tab's picture and the count; a 32nd tick is refused with
-    // message 26.
-    void Check1_Click(int index) { SelCount_Disp(index); }
-    // The key to keep, 0 to drop it: digits and BackSpace while idle, nothing during a run.
-    [[nodiscard]] int Text1_KeyPress(int keyAscii) const;
-    // The typed address made valid (messages 12 and 14) into the box and the slot's STNO, where it
-    // stays for the rest of the program run.
-    void Text1_LostFocus(int index, const std::string& text);
+    // The dialog opening: each address box shows the address its slot's record will be written to.
+    void Open();
+    // After slot's tick was set or cleared: its tab's picture and the count of ticked slots; a 32nd
+    // tick is undone (kTooManyStations).
+    void CountTicks(int slot);
+    // The key typed in an address box, 0 to drop it: digits and BackSpace while idle, nothing during
+    // a run.
+    [[nodiscard]] int FilterAddressKey(int keyAscii) const;
+    // The address typed for slot, made valid (kNotANumber, kStationNoRange), into its box and the
+    // slot's STNO, where it stays for the rest of the program run. Nothing during a run.
+    void CommitAddress(int slot, const std::string& text);
     // "Down Load": a run of the ticked slots, then every slot unticked and the bar at 0.
-    void Command1_Click();
+    void DownLoad();
     // "Cancel", and the close box: true when the dialog is to close (idle); during a run it asks the
     // run to stop and the dialog stays.
-    [[nodiscard]] bool Command3_Click();
-    // The bar's position after one timer event; unchanged while idle.
-    [[nodiscard]] double Timer2_Timer(double value, int maximum, const std::string& stepTag) const;
+    [[nodiscard]] bool Cancel();
+    // The bar's position one timer event later; unchanged while idle.
+    [[nodiscard]] double AdvanceBar(double position, int maximum, double step) const;
 
     [[nodiscard]] bool DwnFlag() const { return dwnFlag_; }
 
 private:
-    void SelCount_Disp(int index);
     [[nodiscard]] bool AnyTicked() const;
 
     Program& prog_;

@@ -6,14 +6,14 @@
 
 namespace vq {
 
-// The multi-station dialog as its handlers and the run drive it. Slot i (0 to 254) stands for
+// The multi-station dialog as its logic and the run drive it. Slot i (0 to 254) stands for
 // station number i + 1 and record STN(i); tab t (0 to 8) holds slots 30t to 30t + 29.
 class MultiDwnView {
 public:
     virtual ~MultiDwnView() = default;
 
     [[nodiscard]] virtual bool Ticked(int slot) const = 0;
-    // Sets the tick only; the caller runs what a click would run.
+    // Sets the tick only; the caller counts the ticks again.
     virtual void SetTicked(int slot, bool ticked) = 0;
     virtual void SetTicksEnabled(bool enabled) = 0;
     virtual void SetAddressText(int slot, const std::string& text) = 0;
@@ -22,14 +22,15 @@ public:
     // The tab's picture: "ON" while one of its slots is ticked, else "OFF".
     virtual void SetTabPicture(int tab, bool on) = 0;
     virtual void ShowTab(int tab) = 0;
-    // Label5 and LabelDL: "Selected:" and the count, or "Station No:" and the station being written.
+    // The count line: "Selected:" and the number of ticked slots, or "Station No:" and the station
+    // being written.
     virtual void SetCountCaption(const std::string& title, const std::string& value) = 0;
-    // Label1.
+    // The status line: the idle text (kMultiIdle) or "Wait a minute" during a run.
     virtual void SetStatus(const std::string& text) = 0;
-    // Command1, "Down Load".
+    // The "Down Load" button.
     virtual void SetDownLoadEnabled(bool enabled) = 0;
-    // The bar timer at 100 ms with its step as text (Timer2's Tag), or stopped.
-    virtual void StartBar(const std::string& stepTag) = 0;
+    // Moves the bar by `step` (a part of its maximum) every 100 ms until StopBar.
+    virtual void StartBar(double step) = 0;
     virtual void StopBar() = 0;
     virtual void ResetBar() = 0;
     virtual void SetBusyCursor(bool busy) = 0;

@@ -44,8 +44,8 @@ public:
     }
     void SetStatus(const std::string& text) override { status = text; }
     void SetDownLoadEnabled(bool enabled) override { downLoadEnabled = enabled; }
-    void StartBar(const std::string& tag) override {
-        barTag = tag, barRunning = true;
+    void StartBar(double step) override {
+        barStep = step, barRunning = true;
         if (barStarted) barStarted();
     }
     void StopBar() override { barRunning = false; }
@@ -62,7 +62,8 @@ public:
     std::vector<bool> tabOn = std::vector<bool>(kMultiTabs);
     std::vector<std::string> stationsShown;
     int tab = -1;
-    std::string title, count, status, barTag;
+    std::string title, count, status;
+    double barStep = 0;
     bool ticksEnabled = true, downLoadEnabled = true, barRunning = false, busy = false;
     int bar = 500;
     std::function<void(int slot)> lampSet;
@@ -200,23 +201,23 @@ TEST(MultiSelection, EachAddressIsWrittenOnceByItsFirstTickedSlot) {
 }
 
 TEST(MultiBar, StepIsSizedForTheStationsAndTheFinalWait) {
-    // 100 timer events for one station of 4 s and the final 6 s; 130 events for three.
-    EXPECT_EQ("10", MultiBarTag(1, 4.0));
-    EXPECT_EQ("5.55555555555556", MultiBarTag(3, 4.0));
-    EXPECT_EQ("0.275862068965517", MultiBarTag(31, 11.5));
+    // 100 timer events for one station of 4 s and the final 6 s; 180 for three; 3625 for 31 of 11.5 s.
+    EXPECT_DOUBLE_EQ(10, MultiBarStep(1, 4.0));
+    EXPECT_DOUBLE_EQ(1000.0 / 180, MultiBarStep(3, 4.0));
+    EXPECT_DOUBLE_EQ(1000.0 / 3625, MultiBarStep(31, 11.5));
     // A step under one unit still moves the bar: four events of a quarter make one.
     const struct {
         double value;
-        const char* tag;
+        double step;
         double next;
-    } steps[] = {{0, "10", 10},     {0, "0.25", 0.25}, {0.75, "0.25", 1.0},
-                 {990, "10", 1000}, {995, "10", 1000}, {1000, "10", 1000}};
-    for (const auto& s : steps) EXPECT_EQ(s.next, NextBarValue(s.value, kMultiBarMax, s.tag)) << s.tag;
+    } steps[] = {{0, 10, 10},     {0, 0.25, 0.25}, {0.75, 0.25, 1.0},
+                 {990, 10, 1000}, {995, 10, 1000}, {1000, 10, 1000}};
+    for (const auto& s : steps) EXPECT_EQ(s.next, NextBarValue(s.value, kMultiBarMax, s.step)) << s.step;
 }
 
 TEST_F(MultiDwnTest, LoadShowsTheAddressEachSlotWillBeWrittenTo) {
     prog.stations[3].STNO = 9;
-    dlg.Form_Load();
+    dlg.Open();
     EXPECT_EQ("9", view.address[3]);
     EXPECT_EQ("1", view.address[0]);
     EXPECT_EQ("255", view.address[254]);
@@ -236,7 +237,7 @@ TEST_F(MultiDwnTest, WritesEveryAddressOnceFromItsOwnRecordThenWaitsAndEnds) {
     prompts.Expect(Msg(msg::kMultiConfirm), Answer::Yes);
     prompts.Expect(Msg(msg::kMultiEnded), Answer::Ok);
 
-    dlg.Command1_Click();
+    dlg.DownLoad();
 
     EXPECT_TRUE(prompts.AllConsumed());
     ASSERT_EQ((std::vector<int>{1, 2, 5}), engine.Addresses());
@@ -261,7 +262,7 @@ TEST_F(MultiDwnTest, WritesEveryAddressOnceFromItsOwnRecordThenWaitsAndEnds) {
     EXPECT_FALSE(prog.stations[1].UpLoaded);
     EXPECT_TRUE(prog.stations[2].UpLoaded) << "a repeated slot is not written";
     EXPECT_EQ((std::vector<std::string>{"1", "2", "5"}), view.stationsShown);
-    EXPECT_EQ(MultiBarTag(3, MultiStationSeconds(St())), view.barTag) << "three addresses";
+    EXPECT_EQ(MultiBarStep(3, MultiStationSeconds(St())), view.barStep) << "three addresses";
     EXPECT_GE(clock.Now() - engine.calls.back().at, kMultiFinalWaitSec);
     EXPECT_LT(clock.Now() - engine.calls.back().at, kMultiFinalWaitSec + 0.5);
 
@@ -283,9 +284,9 @@ TEST_F(MultiDwnTest, MarksOfTheCurrentStationReachEveryStationOnlyAfterTheConfir
     PAt(7, ":::I").WrtFlag = true;
     view.Tick({0});
     prompts.Expect(Msg(msg::kMultiConfirm), Answer::No);
-    dlg.Command1_Click();
+    dlg.DownLoad();
     EXPECT_TRUE(engine.calls.empty());
-    EXPECT_TRUE(PAt(7, ":::I").WrtFlag) << "No to message 27 changes nothing";
+    EXPECT_TRUE(PAt(7, ":::I").WrtFlag) << "No to the confirmation changes nothing";
     EXPECT_FALSE(PAt(7, "FNSV").WrtFlag);
     EXPECT_TRUE(view.downLoadEnabled);
     EXPECT_FALSE(view.barRunning);
@@ -295,7 +296,7 @@ TEST_F(MultiDwnTest, MarksOfTheCurrentStationReachEveryStationOnlyAfterTheConfir
     view.Tick({1});
     prompts.Expect(Msg(msg::kMultiConfirm), Answer::Yes);
     prompts.Expect(Msg(msg::kMultiEnded), Answer::Ok);
-    dlg.Command1_Click();
+    dlg.DownLoad();
     EXPECT_TRUE(PAt(7, "FNSV").WrtFlag);
     EXPECT_FALSE(PAt(7, "STNO").WrtFlag);
     EXPECT_FALSE(PAt(1, "FNSV").WrtFlag) << "packing clears the marks of the station written";
@@ -312,7 +313,7 @@ TEST_F(MultiDwnTest, ValuesOutOfRangeAreWrittenNowhere) {
         prompts.Expect(Msg(msg::kMultiConfirm), Answer::Yes);
         prompts.Expect(report, goOn ? Answer::Yes : Answer::No);
         prompts.Expect(Msg(goOn ? msg::kMultiEnded : msg::kStopped), Answer::Ok);
-        dlg.Command1_Click();
+        dlg.DownLoad();
         EXPECT_TRUE(prompts.AllConsumed());
         ASSERT_EQ(goOn ? 2u : 0u, engine.calls.size());
         for (const auto& call : engine.calls) {
@@ -329,7 +330,7 @@ TEST_F(MultiDwnTest, CancelDuringARunIsAskedAboutBeforeTheNextStation) {
         const char* name;
         Answer answer;
         std::vector<int> written;
-        bool ended;  // the final wait and message 30
+        bool ended;  // the final wait and the end message
     } cases[] = {{"OK stops", Answer::Ok, {1}, false}, {"Cancel goes on", Answer::Cancel, {1, 5, 9}, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -338,14 +339,14 @@ TEST_F(MultiDwnTest, CancelDuringARunIsAskedAboutBeforeTheNextStation) {
         engine.during = [&] {
             if (pressed) return;
             pressed = true;
-            EXPECT_FALSE(dlg.Command3_Click()) << "a running dialog stays";
+            EXPECT_FALSE(dlg.Cancel()) << "a running dialog stays";
         };
         view.Tick({0, 4, 8});
         prompts.Expect(Msg(msg::kMultiConfirm), Answer::Yes);
         prompts.Expect(Msg(msg::kBreakQuestion), c.answer);
         if (c.ended) prompts.Expect(Msg(msg::kMultiEnded), Answer::Ok);
         const double t0 = clock.Now();
-        dlg.Command1_Click();
+        dlg.DownLoad();
         EXPECT_TRUE(prompts.AllConsumed());
         EXPECT_EQ(c.written, engine.Addresses());
         EXPECT_EQ(c.ended, clock.Now() - t0 >= kMultiFinalWaitSec);
@@ -372,12 +373,12 @@ TEST_F(MultiDwnTest, NoStationIsWrittenWhileTheStopQuestionIsOpen) {
     } ticking(prompts, [this] { ModTimerProc(prog, engine, progress, prompts); });
     MultiDownload running(prog, ticking, clock, form, view);
     engine.during = [&] {
-        if (engine.calls.size() == 1) (void)running.Command3_Click();
+        if (engine.calls.size() == 1) (void)running.Cancel();
     };
     view.Tick({0, 1});
     prompts.Expect(Msg(msg::kMultiConfirm), Answer::Yes);
     prompts.Expect(Msg(msg::kBreakQuestion), Answer::Ok);
-    running.Command1_Click();
+    running.DownLoad();
     EXPECT_TRUE(prompts.AllConsumed());
     EXPECT_EQ(std::vector<int>{1}, engine.Addresses());
     EXPECT_EQ(lamp::kNone, view.lamps[1]);
@@ -388,8 +389,8 @@ TEST_F(MultiDwnTest, TheEnginesOwnStopEndsTheRun) {
     engine.outcomes[5] = Outcome::UserStops;
     view.Tick({4, 6});
     prompts.Expect(Msg(msg::kMultiConfirm), Answer::Yes);
-    dlg.Command1_Click();
-    EXPECT_TRUE(prompts.AllConsumed()) << "neither message 30 nor a message of the engine";
+    dlg.DownLoad();
+    EXPECT_TRUE(prompts.AllConsumed()) << "neither the end message nor one of the engine";
     EXPECT_EQ(std::vector<int>{5}, engine.Addresses());
     EXPECT_EQ(lamp::kNone, view.lamps[4]);
     EXPECT_FALSE(prog.stations[4].UpLoaded);
@@ -403,10 +404,10 @@ TEST_F(MultiDwnTest, AFailedFixFrameIsARedLampButTheStationKeepsItsUpload) {
     view.Tick({0});
     prompts.Expect(Msg(msg::kMultiConfirm), Answer::Yes);
     prompts.Expect(Msg(msg::kMultiEnded), Answer::Ok);
-    dlg.Command1_Click();
+    dlg.DownLoad();
     EXPECT_EQ(lamp::kNg, view.lamps[0]);
     EXPECT_TRUE(prog.stations[0].UpLoaded);
-    EXPECT_EQ(MultiBarTag(1, MultiStationSeconds(St())), view.barTag);
+    EXPECT_EQ(MultiBarStep(1, MultiStationSeconds(St())), view.barStep);
 }
 
 TEST_F(MultiDwnTest, TheFormShowsWhatTheControllerAtItsAddressNowHolds) {
@@ -416,14 +417,14 @@ TEST_F(MultiDwnTest, TheFormShowsWhatTheControllerAtItsAddressNowHolds) {
     view.Tick({7});
     prompts.Expect(Msg(msg::kMultiConfirm), Answer::Yes);
     prompts.Expect(Msg(msg::kMultiEnded), Answer::Ok);
-    dlg.Command1_Click();
+    dlg.DownLoad();
     EXPECT_EQ(std::vector<int>{1}, engine.Addresses());
     EXPECT_EQ("77", Shown(":::I"));
     EXPECT_EQ(0, prog.stations.CurSTNO);
 }
 
 TEST_F(MultiDwnTest, DownLoadWithNothingTickedDoesNothing) {
-    dlg.Command1_Click();
+    dlg.DownLoad();
     EXPECT_TRUE(prompts.shown.empty());
     EXPECT_FALSE(dlg.DwnFlag());
 }
@@ -431,7 +432,7 @@ TEST_F(MultiDwnTest, DownLoadWithNothingTickedDoesNothing) {
 TEST_F(MultiDwnTest, AThirtySecondTickIsRefused) {
     for (int s = 0; s < kMultiMaxSelected; ++s) {
         view.ticked[static_cast<std::size_t>(s)] = true;
-        dlg.Check1_Click(s);
+        dlg.CountTicks(s);
     }
     EXPECT_EQ("31", view.count);
     EXPECT_EQ(kMultiSelectedTitle, view.title);
@@ -439,7 +440,7 @@ TEST_F(MultiDwnTest, AThirtySecondTickIsRefused) {
 
     prompts.Expect(Msg(msg::kTooManyStations), Answer::Ok);
     view.ticked[200] = true;
-    dlg.Check1_Click(200);
+    dlg.CountTicks(200);
     EXPECT_TRUE(prompts.AllConsumed());
     EXPECT_EQ(std::nullopt, prompts.shown.back().title) << "the application's own title";
     EXPECT_FALSE(view.ticked[200]);
@@ -447,7 +448,7 @@ TEST_F(MultiDwnTest, AThirtySecondTickIsRefused) {
     EXPECT_FALSE(view.tabOn[6]) << "the tab's picture follows the undone tick";
 
     view.ticked[0] = false;
-    dlg.Check1_Click(0);
+    dlg.CountTicks(0);
     EXPECT_EQ("30", view.count);
 }
 
@@ -456,7 +457,7 @@ TEST_F(MultiDwnTest, AddressBoxesAreEditedOnlyWhileIdle) {
         int key;
         int kept;
     } keys[] = {{'5', '5'}, {8, 8}, {'a', 0}, {13, 0}, {'-', 0}};
-    for (const auto& k : keys) EXPECT_EQ(k.kept, dlg.Text1_KeyPress(k.key)) << k.key;
+    for (const auto& k : keys) EXPECT_EQ(k.kept, dlg.FilterAddressKey(k.key)) << k.key;
 
     const struct {
         const char* typed;
@@ -469,7 +470,7 @@ TEST_F(MultiDwnTest, AddressBoxesAreEditedOnlyWhileIdle) {
                  {"300", msg::kStationNoRange, 255}};
     for (const auto& t : texts) {
         if (t.message) prompts.Expect(Msg(*t.message), Answer::Ok);
-        dlg.Text1_LostFocus(3, t.typed);
+        dlg.CommitAddress(3, t.typed);
         EXPECT_EQ(t.stno, prog.stations[3].STNO) << t.typed;
         EXPECT_EQ(std::to_string(t.stno), view.address[3]);
     }
@@ -477,20 +478,20 @@ TEST_F(MultiDwnTest, AddressBoxesAreEditedOnlyWhileIdle) {
 
     engine.during = [&] {
         EXPECT_TRUE(dlg.DwnFlag());
-        EXPECT_EQ(0, dlg.Text1_KeyPress('5'));
-        dlg.Text1_LostFocus(3, "9");
+        EXPECT_EQ(0, dlg.FilterAddressKey('5'));
+        dlg.CommitAddress(3, "9");
         EXPECT_EQ(255, prog.stations[3].STNO);
-        EXPECT_EQ(3, dlg.Timer2_Timer(0, kMultiBarMax, "3"));
+        EXPECT_EQ(3, dlg.AdvanceBar(0, kMultiBarMax, 3));
         EXPECT_FALSE(view.ticksEnabled || view.downLoadEnabled);
         EXPECT_EQ(kMultiRunning, view.status);
     };
     view.Tick({0});
     prompts.Expect(Msg(msg::kMultiConfirm), Answer::Yes);
     prompts.Expect(Msg(msg::kMultiEnded), Answer::Ok);
-    dlg.Command1_Click();
+    dlg.DownLoad();
     EXPECT_EQ(1u, engine.calls.size());
-    EXPECT_EQ(0, dlg.Timer2_Timer(0, kMultiBarMax, "3")) << "the bar moves only during a run";
-    EXPECT_TRUE(dlg.Command3_Click()) << "idle, Cancel closes";
+    EXPECT_EQ(0, dlg.AdvanceBar(0, kMultiBarMax, 3)) << "the bar moves only during a run";
+    EXPECT_TRUE(dlg.Cancel()) << "idle, Cancel closes";
 }
 
 // The bar of a whole run of 31 stations, over the MODBUS engine and controllers that answer at
@@ -506,7 +507,7 @@ TEST_F(MultiDwnTest, TheBarReachesItsEndWithTheLastStation) {
     view.barStarted = [&] { nextEvent = clock.Now() + kMultiBarTimerMs / 1000.0; };
     clock.onEvents = [&] {
         for (; view.barRunning && clock.Now() >= nextEvent; nextEvent += kMultiBarTimerMs / 1000.0)
-            position = NextBarValue(position, kMultiBarMax, view.barTag);
+            position = NextBarValue(position, kMultiBarMax, view.barStep);
         ModTimerProc(prog, modbus, progress, prompts);
     };
     std::vector<int> done;  // the bar's value as each station ends
@@ -518,7 +519,7 @@ TEST_F(MultiDwnTest, TheBarReachesItsEndWithTheLastStation) {
     prompts.Expect(Msg(msg::kMultiConfirm), Answer::Yes);
     prompts.Expect(Msg(msg::kMultiEnded), Answer::Ok);
     const double t0 = clock.Now();
-    dlg.Command1_Click();
+    dlg.DownLoad();
 
     ASSERT_TRUE(prompts.AllConsumed());
     for (int s : slots) ASSERT_EQ(lamp::kOk, view.lamps[static_cast<std::size_t>(s)]) << s;

@@ -240,7 +240,7 @@ TEST_F(Acceptance, ModbusDayWithThreeStations) {
         ran = true;
         multi->Command3()->click();  // Cancel closes it
     });
-    main->winMulti->trigger();
+    main->MenuItem("winMulti")->trigger();
     EXPECT_TRUE(ran);
     EXPECT_TRUE(prompts.AllConsumed()) << prompts.shown.back().text;
     EXPECT_TRUE(main->isEnabled());
@@ -255,7 +255,7 @@ TEST_F(Acceptance, ModbusDayWithThreeStations) {
     // End.
     bool ended = false;
     QObject::connect(main, &MainWindow::Unloaded, [&] { ended = true; });
-    main->mnuFileExit->trigger();
+    main->MenuItem("mnuFileExit")->trigger();
     EXPECT_TRUE(ended);
     main = nullptr;
 }

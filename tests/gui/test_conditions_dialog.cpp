@@ -55,11 +55,11 @@ protected:
     }
 
     static std::string Msg(int n) { return "message " + std::to_string(n); }
-    // Message 34, then the port tried, or why it could not be opened.
+    // The model not accepted, then the port tried, or why it could not be opened.
     static std::string NotFound(const std::string& where = "COM1") { return Msg(34) + "\r\n" + where; }
     bool Locked() const {
-        return !main->tbToolBar->isVisible() && !main->mnuFile->isEnabled() &&
-               !main->mnuControl->isEnabled() && !main->mnuView->isEnabled();
+        return !main->ToolBar()->isVisible() && !main->Menu("mnuFile")->isEnabled() &&
+               !main->Menu("mnuControl")->isEnabled() && !main->Menu("mnuView")->isEnabled();
     }
     void Ok() { QTest::mouseClick(dialog->Command1(), Qt::LeftButton); }
 
@@ -80,18 +80,18 @@ TEST_P(ConditionsTest, LocksTheMainWindowUntilAModelIsAccepted) {
               dialog->Label1()->text());
     EXPECT_EQ(ChildKind::Conditions, main->ActiveChildKind());
     EXPECT_TRUE(Locked());
-    EXPECT_TRUE(main->mnuCom->isEnabled());
-    EXPECT_EQ(modbus, main->mnuWindow->isEnabled());
+    EXPECT_TRUE(main->Menu("mnuCom")->isEnabled());
+    EXPECT_EQ(modbus, main->Menu("mnuWindow")->isEnabled());
     EXPECT_EQ(modbus, main->ComMenu().mnuComBaud->menuAction()->isVisible());
     EXPECT_EQ(modbus, main->ComMenu().mnuComPari->menuAction()->isVisible());
-    EXPECT_EQ(modbus, main->winSTNO->isVisible());
-    EXPECT_EQ(modbus, main->winMulti->isVisible());
+    EXPECT_EQ(modbus, main->MenuItem("winSTNO")->isVisible());
+    EXPECT_EQ(modbus, main->MenuItem("winMulti")->isVisible());
     EXPECT_EQ(modbus, main->ButtonAction(QStringLiteral("btnSTNO"))->isVisible());
     EXPECT_EQ(modbus, main->ButtonAction(QStringLiteral("btnMulti"))->isVisible());
     if (modbus) {
-        EXPECT_TRUE(main->winSTNO->isEnabled());
-        EXPECT_FALSE(main->winMulti->isEnabled());
-        EXPECT_FALSE(main->WinRepote->isEnabled());
+        EXPECT_TRUE(main->MenuItem("winSTNO")->isEnabled());
+        EXPECT_FALSE(main->MenuItem("winMulti")->isEnabled());
+        EXPECT_FALSE(main->MenuItem("WinReport")->isEnabled());
     }
 
     Ok();
@@ -101,21 +101,22 @@ TEST_P(ConditionsTest, LocksTheMainWindowUntilAModelIsAccepted) {
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(ChildKind::ParameterForm, main->ActiveChildKind());
     EXPECT_TRUE(main->ParaForm()->isVisible());
-    EXPECT_TRUE(main->tbToolBar->isVisible());
-    for (QMenu* m : {main->mnuFile, main->mnuControl, main->mnuView, main->mnuCom, main->mnuWindow}) {
+    EXPECT_TRUE(main->ToolBar()->isVisible());
+    for (QMenu* m : {main->Menu("mnuFile"), main->Menu("mnuControl"), main->Menu("mnuView"),
+                     main->Menu("mnuCom"), main->Menu("mnuWindow")}) {
         EXPECT_TRUE(m->isEnabled()) << m->objectName().toStdString();
     }
-    EXPECT_TRUE(main->WinRepote->isEnabled());
-    EXPECT_EQ(modbus, main->winMulti->isEnabled()) << "a hidden item is never enabled";
+    EXPECT_TRUE(main->MenuItem("WinReport")->isEnabled());
+    EXPECT_EQ(modbus, main->MenuItem("winMulti")->isEnabled()) << "a hidden item is never enabled";
     // The own protocol's hidden items stay hidden for the run.
-    EXPECT_EQ(modbus, main->winSTNO->isVisible());
+    EXPECT_EQ(modbus, main->MenuItem("winSTNO")->isVisible());
     EXPECT_EQ(modbus, main->ButtonAction(QStringLiteral("btnMulti"))->isVisible());
     // What the toolbar shows: the own protocol's hidden buttons leave one separator behind, not three.
     std::string shown;
-    for (QAction* a : main->tbToolBar->actions()) {
+    for (QAction* a : main->ToolBar()->actions()) {
         if (!a->isVisible()) continue;
         shown += (a->isSeparator() ? std::string("|")
-                                   : main->tbToolBar->widgetForAction(a)->objectName().toStdString()) +
+                                   : main->ToolBar()->widgetForAction(a)->objectName().toStdString()) +
                  " ";
     }
     EXPECT_EQ(modbus ? "btnLoad btnSave btnUpL btnDwnL | | btnSTNO btnMulti | btnAllpara btnReport btnPrint "

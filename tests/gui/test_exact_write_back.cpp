@@ -146,7 +146,7 @@ TEST_P(ExactWriteBack, OnlyWhatWasTypedChangesOnTheController) {
             multi->Command1()->click();  // runs to its end inside this click
             multi->Command3()->click();
         });
-        main->winMulti->trigger();
+        main->MenuItem("winMulti")->trigger();
     } else {
         prompts.Expect(prog.Msg(45), Answer::Ok);
         main->Button(QStringLiteral("btnDwnL"))->click();

@@ -103,14 +103,14 @@ TEST_F(MainWindowTest, MenusAndCaptionsAfterLoad) {
     const std::vector<std::pair<const char*, const char*>> items = {
         {"mnuFileOpen", "&Load"},        {"mnuFileSave", "&Save"},
         {"mnuFilePrint", "&Print"},      {"mnuFileExit", "End(&X)"},
-        {"mnuControlUplord", "&UpLoad"}, {"mnuControlDownload", "&DownLoad"},
+        {"mnuControlUpload", "&UpLoad"}, {"mnuControlDownload", "&DownLoad"},
         {"mnuViewToolbar", "&Toolbar"},  {"mnuViewStatusBar", "&Statusbar"},
         {"mnuComPort1", "COM&1"},        {"mnuComPort5", "COM&5"},
         {"mnuComBaud96", "9600"},        {"mnuComBaud192", "19200"},
         {"mnuComBaud384", "38400"},      {"mnuComPariOdd", "&Odd"},
         {"mnuComPariEven", "&Even"},     {"mnuComPariNon", "&No"},
         {"winSTNO", "&Station"},         {"winMulti", "&Multi"},
-        {"WinAllpara", "&Parameter"},    {"WinRepote", "&Report"},
+        {"WinAllpara", "&Parameter"},    {"WinReport", "&Report"},
         {"mnuHelpAbout", "&Version"}};
     for (const auto& [name, caption] : items) {
         QAction* a = Item(name);
@@ -121,10 +121,10 @@ TEST_F(MainWindowTest, MenusAndCaptionsAfterLoad) {
     EXPECT_EQ(main->ComMenu().mnuComBaud->title(), "Baud rate");
     EXPECT_EQ(main->ComMenu().mnuComPari->title(), "P&arity");
 
-    EXPECT_FALSE(main->WinAllpara->isEnabled());
-    EXPECT_TRUE(main->WinRepote->isEnabled());
-    EXPECT_TRUE(main->mnuViewToolbar->isChecked());
-    EXPECT_TRUE(main->mnuViewStatusBar->isChecked());
+    EXPECT_FALSE(Item("WinAllpara")->isEnabled());
+    EXPECT_TRUE(Item("WinReport")->isEnabled());
+    EXPECT_TRUE(Item("mnuViewToolbar")->isChecked());
+    EXPECT_TRUE(Item("mnuViewStatusBar")->isChecked());
     EXPECT_EQ(main->windowTitle().toStdString(), "VQT/VQJ,D,N Loader " + MakeVerStr());
     EXPECT_EQ(main->InitDir().toStdString(), documents.path().toStdString());
     EXPECT_EQ(port.CommPort(), 1);
@@ -132,11 +132,11 @@ TEST_F(MainWindowTest, MenusAndCaptionsAfterLoad) {
 
 TEST_F(MainWindowTest, ToolbarButtonsInOrderWithGreyState) {
     QStringList keys;
-    for (QAction* a : main->tbToolBar->actions()) {
+    for (QAction* a : main->ToolBar()->actions()) {
         if (a->isSeparator())
             keys << "|";
         else
-            keys << main->tbToolBar->widgetForAction(a)->objectName();
+            keys << main->ToolBar()->widgetForAction(a)->objectName();
     }
     EXPECT_EQ(keys, QStringList({"btnLoad", "btnSave", "btnUpL", "btnDwnL", "|", "|", "btnSTNO", "btnMulti",
                                  "|", "btnAllpara", "btnReport", "btnPrint"}));
@@ -170,27 +170,27 @@ TEST_F(MainWindowTest, ToolbarButtonsInOrderWithGreyState) {
 }
 
 TEST_F(MainWindowTest, ViewTogglesGoByTheCheckMark) {
-    main->mnuViewToolbar->trigger();
-    EXPECT_FALSE(main->mnuViewToolbar->isChecked());
-    EXPECT_TRUE(main->tbToolBar->isHidden());
-    main->mnuViewToolbar->trigger();
-    EXPECT_TRUE(main->mnuViewToolbar->isChecked());
-    EXPECT_FALSE(main->tbToolBar->isHidden());
+    Item("mnuViewToolbar")->trigger();
+    EXPECT_FALSE(Item("mnuViewToolbar")->isChecked());
+    EXPECT_TRUE(main->ToolBar()->isHidden());
+    Item("mnuViewToolbar")->trigger();
+    EXPECT_TRUE(Item("mnuViewToolbar")->isChecked());
+    EXPECT_FALSE(main->ToolBar()->isHidden());
 
     // Hidden by someone else (the conditions dialog): the check mark still says shown, so the
     // first click clears it and the second shows the bar again.
-    main->tbToolBar->hide();
-    main->mnuViewToolbar->trigger();
-    EXPECT_FALSE(main->mnuViewToolbar->isChecked());
-    EXPECT_TRUE(main->tbToolBar->isHidden());
-    main->mnuViewToolbar->trigger();
-    EXPECT_FALSE(main->tbToolBar->isHidden());
+    main->ToolBar()->hide();
+    Item("mnuViewToolbar")->trigger();
+    EXPECT_FALSE(Item("mnuViewToolbar")->isChecked());
+    EXPECT_TRUE(main->ToolBar()->isHidden());
+    Item("mnuViewToolbar")->trigger();
+    EXPECT_FALSE(main->ToolBar()->isHidden());
 
-    main->mnuViewStatusBar->trigger();
-    EXPECT_TRUE(main->sbStatusBar->isHidden());
-    main->mnuViewStatusBar->trigger();
-    EXPECT_FALSE(main->sbStatusBar->isHidden());
-    EXPECT_TRUE(main->mnuViewStatusBar->isChecked());
+    Item("mnuViewStatusBar")->trigger();
+    EXPECT_TRUE(main->statusBar()->isHidden());
+    Item("mnuViewStatusBar")->trigger();
+    EXPECT_FALSE(main->statusBar()->isHidden());
+    EXPECT_TRUE(Item("mnuViewStatusBar")->isChecked());
 }
 
 TEST_F(MainWindowTest, StatusBarShowsDateAndTime) {
@@ -203,7 +203,7 @@ TEST_F(MainWindowTest, StatusBarShowsDateAndTime) {
 
 TEST_F(MainWindowTest, VersionBox) {
     prompts.Expect("VQM Nimbrel " + MakeVerStr(), Answer::Ok);
-    main->mnuHelpAbout->trigger();
+    Item("mnuHelpAbout")->trigger();
     ASSERT_EQ(prompts.shown.size(), 1u);
     EXPECT_EQ(prompts.shown[0].title, std::optional<std::string>("VQ Loader"));
     EXPECT_EQ(prompts.shown[0].buttons, Buttons::Ok);
@@ -223,7 +223,7 @@ TEST_F(MainWindowTest, TimerCallsOnlyItsTickAndNotWhileBusy) {
     EXPECT_EQ(adj, 0);
 }
 
-// How the close starts, the answer to message 33, the transfer state -> closed or not.
+// How the close starts, the answer to the quit question, the transfer state -> closed or not.
 struct CloseCase {
     const char* name;
     bool closeBox;  // else File > End
@@ -250,7 +250,7 @@ TEST_P(CloseRules, CloseGoesAheadOnlyWhenAllowed) {
     if (c.closeBox)
         main->close();
     else
-        main->mnuFileExit->trigger();
+        Item("mnuFileExit")->trigger();
 
     EXPECT_TRUE(prompts.AllConsumed());
     if (c.quitAnswer) {
@@ -284,7 +284,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // An operation that waits for a transfer disables the window: its close box then asks nothing and
-// closes nothing; enabled again, the close asks message 33 as usual.
+// closes nothing; enabled again, the close asks the quit question as usual.
 TEST_F(MainWindowTest, CloseBoxOutOfReachWhileDisabled) {
     int unloaded = 0;
     QObject::connect(main.get(), &MainWindow::Unloaded, [&] { ++unloaded; });

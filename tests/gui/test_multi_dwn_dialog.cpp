@@ -294,7 +294,7 @@ TEST_F(MultiDwnSimTest, EachAddressIsWrittenAndStoredOnceFromItsOwnRecord) {
     for (int station : {1, 2, 5})
         EXPECT_NE(std::string::npos, Stats(station).find(" fix=1 fixdone=1 ")) << station;
     EXPECT_EQ((std::vector<std::string>{"1", "2", "5"}), shown);
-    EXPECT_EQ(MultiBarTag(3, MultiStationSeconds(prog.Cur())), dlg->Timer2Tag()) << "three addresses";
+    EXPECT_DOUBLE_EQ(MultiBarStep(3, MultiStationSeconds(prog.Cur())), dlg->Timer2Tag()) << "three addresses";
     EXPECT_EQ(lamp::kOk, dlg->Lamp(0));
     EXPECT_EQ(lamp::kOk, dlg->Lamp(1));
     EXPECT_EQ(lamp::kOk, dlg->Lamp(2)) << "slot 3 copies slot 2's lamp";
@@ -336,8 +336,8 @@ TEST_F(MultiDwnSimTest, TheBarMovesByTheWholeStepOfEachEvent) {
     prompts.Expect(Msg(msg::kMultiEnded), Answer::Ok);
     dlg->Command1()->click();
     duringRun = nullptr;
-    const double step = std::stod(dlg->Timer2Tag());
-    ASSERT_EQ(MultiBarTag(1, MultiStationSeconds(prog.Cur())), dlg->Timer2Tag());
+    const double step = dlg->Timer2Tag();
+    ASSERT_DOUBLE_EQ(MultiBarStep(1, MultiStationSeconds(prog.Cur())), step);
     ASSERT_NE(std::nearbyint(step), step);
     ASSERT_GT(highest, 2 * step);
     const long events = std::lround(highest / step);
@@ -366,7 +366,7 @@ TEST_F(MultiDwnSimTest, EveryWayOutDuringARunStopsItAfterTheQuestion) {
         watcher.stop();
 
         EXPECT_TRUE(pressed);
-        EXPECT_TRUE(prompts.AllConsumed()) << "no message 30";
+        EXPECT_TRUE(prompts.AllConsumed()) << "no end message";
         for (int station : {1, 2, 5}) EXPECT_NE(std::string::npos, Stats(station).find(" fix=0 ")) << station;
         EXPECT_EQ(lamp::kNone, dlg->Lamp(0));
         EXPECT_TRUE(dlg->isVisible());

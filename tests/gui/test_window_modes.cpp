@@ -87,20 +87,20 @@ TEST_F(WindowModes, EachSwitchSetsItsButtonsAndMenus) {
         EXPECT_EQ(s.allpara, Grey("btnAllpara"));
         EXPECT_EQ(s.report, Grey("btnReport"));
         EXPECT_EQ(s.print, Grey("btnPrint"));
-        EXPECT_EQ(s.fileOpen, On(main->mnuFileOpen));
-        EXPECT_EQ(s.fileSave, On(main->mnuFileSave));
-        EXPECT_EQ(s.filePrint, On(main->mnuFilePrint));
-        EXPECT_EQ(s.control, main->mnuControl->isEnabled());
-        EXPECT_EQ(s.window, main->mnuWindow->isEnabled());
+        EXPECT_EQ(s.fileOpen, On(main->MenuItem("mnuFileOpen")));
+        EXPECT_EQ(s.fileSave, On(main->MenuItem("mnuFileSave")));
+        EXPECT_EQ(s.filePrint, On(main->MenuItem("mnuFilePrint")));
+        EXPECT_EQ(s.control, main->Menu("mnuControl")->isEnabled());
+        EXPECT_EQ(s.window, main->Menu("mnuWindow")->isEnabled());
         EXPECT_EQ(QString::fromLatin1(s.saveCaption), main->Button(QStringLiteral("btnSave"))->text());
-        EXPECT_EQ(QString::fromLatin1(s.saveCaption), main->mnuFileSave->text());
+        EXPECT_EQ(QString::fromLatin1(s.saveCaption), main->MenuItem("mnuFileSave")->text());
     };
 
     main->DoReport();
     check(report, "report");
-    EXPECT_FALSE(On(main->winMulti));
-    EXPECT_TRUE(On(main->WinAllpara));
-    EXPECT_FALSE(On(main->WinRepote));
+    EXPECT_FALSE(On(main->MenuItem("winMulti")));
+    EXPECT_TRUE(On(main->MenuItem("WinAllpara")));
+    EXPECT_FALSE(On(main->MenuItem("WinReport")));
     EXPECT_EQ(ChildKind::Report, main->ActiveChildKind());
     // With the report window active, Load, UpLoad and DownLoad do nothing; Report again neither.
     main->DoLoad();
@@ -115,8 +115,8 @@ TEST_F(WindowModes, EachSwitchSetsItsButtonsAndMenus) {
 
     main->Allpara_display();
     check(parameter, "parameter");
-    EXPECT_TRUE(On(main->winMulti));
-    EXPECT_FALSE(On(main->WinAllpara));
+    EXPECT_TRUE(On(main->MenuItem("winMulti")));
+    EXPECT_FALSE(On(main->MenuItem("WinAllpara")));
     EXPECT_EQ(ChildKind::ParameterForm, main->ActiveChildKind());
 
     // Parameter while the form is active changes nothing, not even a state set by hand.

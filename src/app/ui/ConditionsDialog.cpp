@@ -68,23 +68,25 @@ void ConditionsDialog::Form_Load() {
 }
 
 void ConditionsDialog::Form_Activate() {
-    main_.tbToolBar->hide();
-    main_.mnuFile->setEnabled(false);
-    main_.mnuControl->setEnabled(false);
-    main_.mnuView->setEnabled(false);
-    main_.mnuCom->setEnabled(true);
+    main_.ToolBar()->hide();
+    main_.Menu(QStringLiteral("mnuFile"))->setEnabled(false);
+    main_.Menu(QStringLiteral("mnuControl"))->setEnabled(false);
+    main_.Menu(QStringLiteral("mnuView"))->setEnabled(false);
+    main_.Menu(QStringLiteral("mnuCom"))->setEnabled(true);
+    QMenu* window = main_.Menu(QStringLiteral("mnuWindow"));
+    QAction* multi = main_.MenuItem(QStringLiteral("winMulti"));
     if (prog_.settings.ModbusMode) {
-        main_.mnuWindow->setEnabled(true);
-        main_.winMulti->setEnabled(false);
-        main_.WinRepote->setEnabled(false);
+        window->setEnabled(true);
+        multi->setEnabled(false);
+        main_.MenuItem(QStringLiteral("WinReport"))->setEnabled(false);
     } else {
         // Only the port can be chosen for the own protocol, and it has no stations: these stay
         // hidden for the rest of the run.
         main_.ComMenu().mnuComBaud->menuAction()->setVisible(false);
         main_.ComMenu().mnuComPari->menuAction()->setVisible(false);
-        main_.mnuWindow->setEnabled(false);
-        main_.winSTNO->setVisible(false);
-        main_.winMulti->setVisible(false);
+        window->setEnabled(false);
+        main_.MenuItem(QStringLiteral("winSTNO"))->setVisible(false);
+        multi->setVisible(false);
         main_.HideStationButtons();
     }
 }
@@ -110,11 +112,11 @@ void ConditionsDialog::Command1_Click() {
     for (int i = 0; i < kStationCount; ++i) prog_.stations[i].PilcText.Set("VQM*");
     Model_Check();
     if (prog_.settings.DefLoaded) {
-        for (QMenu* m : {main_.mnuFile, main_.mnuControl, main_.mnuView, main_.mnuCom, main_.mnuWindow}) {
-            m->setEnabled(true);
+        for (const char* name : {"mnuFile", "mnuControl", "mnuView", "mnuCom", "mnuWindow"}) {
+            main_.Menu(QString::fromLatin1(name))->setEnabled(true);
         }
-        main_.WinRepote->setEnabled(true);
-        main_.winMulti->setEnabled(true);
+        main_.MenuItem(QStringLiteral("WinReport"))->setEnabled(true);
+        main_.MenuItem(QStringLiteral("winMulti"))->setEnabled(true);
     }
 }
 
@@ -130,7 +132,7 @@ void ConditionsDialog::Model_Check() {
     if (IsAcceptedModel(st.Model)) {
         prog_.settings.AcceptedModel = st.Model.Str();
         parentWidget()->hide();
-        main_.tbToolBar->show();
+        main_.ToolBar()->show();
         main_.ParaForm();
         main_.ShowChild(ChildKind::ParameterForm);
         return;

@@ -78,58 +78,66 @@ MainWindow::~MainWindow() {
 
 void MainWindow::BuildMenus() {
     QMenuBar* bar = menuBar();
-    mnuFile = AddMenu(bar, QStringLiteral("&File"), QStringLiteral("mnuFile"));
-    mnuFileOpen = AddItem(mnuFile, QStringLiteral("&Load"), QStringLiteral("mnuFileOpen"));
-    mnuFileSave = AddItem(mnuFile, QStringLiteral("&Save"), QStringLiteral("mnuFileSave"));
-    mnuFilePrint = AddItem(mnuFile, QStringLiteral("&Print"), QStringLiteral("mnuFilePrint"));
+    QMenu* mnuFile = AddMenu(bar, QStringLiteral("&File"), QStringLiteral("mnuFile"));
+    mnuFileOpen_ = AddItem(mnuFile, QStringLiteral("&Load"), QStringLiteral("mnuFileOpen"));
+    mnuFileSave_ = AddItem(mnuFile, QStringLiteral("&Save"), QStringLiteral("mnuFileSave"));
+    mnuFilePrint_ = AddItem(mnuFile, QStringLiteral("&Print"), QStringLiteral("mnuFilePrint"));
     mnuFile->addSeparator()->setObjectName(QStringLiteral("mnuFileBar2"));
-    mnuFileExit = AddItem(mnuFile, QStringLiteral("End(&X)"), QStringLiteral("mnuFileExit"));
+    QAction* mnuFileExit = AddItem(mnuFile, QStringLiteral("End(&X)"), QStringLiteral("mnuFileExit"));
     connect(mnuFileExit, &QAction::triggered, this, &MainWindow::mnuFileExit_Click);
 
-    mnuControl = AddMenu(bar, QStringLiteral("&Operation"), QStringLiteral("mnuControl"));
-    mnuControlUplord = AddItem(mnuControl, QStringLiteral("&UpLoad"), QStringLiteral("mnuControlUplord"));
-    mnuControlDownload =
+    QMenu* mnuControl = AddMenu(bar, QStringLiteral("&Operation"), QStringLiteral("mnuControl"));
+    mnuControlUpload_ = AddItem(mnuControl, QStringLiteral("&UpLoad"), QStringLiteral("mnuControlUpload"));
+    mnuControlDownload_ =
         AddItem(mnuControl, QStringLiteral("&DownLoad"), QStringLiteral("mnuControlDownload"));
 
-    mnuView = AddMenu(bar, QStringLiteral("&View"), QStringLiteral("mnuView"));
-    mnuViewToolbar = AddItem(mnuView, QStringLiteral("&Toolbar"), QStringLiteral("mnuViewToolbar"));
-    mnuViewStatusBar = AddItem(mnuView, QStringLiteral("&Statusbar"), QStringLiteral("mnuViewStatusBar"));
-    for (QAction* a : {mnuViewToolbar, mnuViewStatusBar}) {
+    QMenu* mnuView = AddMenu(bar, QStringLiteral("&View"), QStringLiteral("mnuView"));
+    mnuViewToolbar_ = AddItem(mnuView, QStringLiteral("&Toolbar"), QStringLiteral("mnuViewToolbar"));
+    mnuViewStatusBar_ = AddItem(mnuView, QStringLiteral("&Statusbar"), QStringLiteral("mnuViewStatusBar"));
+    for (QAction* a : {mnuViewToolbar_, mnuViewStatusBar_}) {
         a->setCheckable(true);
         a->setChecked(true);
     }
-    connect(mnuViewToolbar, &QAction::triggered, this, &MainWindow::mnuViewToolbar_Click);
-    connect(mnuViewStatusBar, &QAction::triggered, this, &MainWindow::mnuViewStatusBar_Click);
+    connect(mnuViewToolbar_, &QAction::triggered, this, &MainWindow::mnuViewToolbar_Click);
+    connect(mnuViewStatusBar_, &QAction::triggered, this, &MainWindow::mnuViewStatusBar_Click);
 
-    mnuCom = AddMenu(bar, QStringLiteral("&Comm"), QStringLiteral("mnuCom"));
+    QMenu* mnuCom = AddMenu(bar, QStringLiteral("&Comm"), QStringLiteral("mnuCom"));
     serialMenu_ = new SerialMenu(mnuCom, prog_, port_);
 
-    mnuWindow = AddMenu(bar, QStringLiteral("&Window"), QStringLiteral("mnuWindow"));
-    winSTNO = AddItem(mnuWindow, QStringLiteral("&Station"), QStringLiteral("winSTNO"));
-    winMulti = AddItem(mnuWindow, QStringLiteral("&Multi"), QStringLiteral("winMulti"));
-    WinAllpara = AddItem(mnuWindow, QStringLiteral("&Parameter"), QStringLiteral("WinAllpara"));
-    WinRepote = AddItem(mnuWindow, QStringLiteral("&Report"), QStringLiteral("WinRepote"));
+    QMenu* mnuWindow = AddMenu(bar, QStringLiteral("&Window"), QStringLiteral("mnuWindow"));
+    winSTNO_ = AddItem(mnuWindow, QStringLiteral("&Station"), QStringLiteral("winSTNO"));
+    winMulti_ = AddItem(mnuWindow, QStringLiteral("&Multi"), QStringLiteral("winMulti"));
+    winAllpara_ = AddItem(mnuWindow, QStringLiteral("&Parameter"), QStringLiteral("WinAllpara"));
+    winReport_ = AddItem(mnuWindow, QStringLiteral("&Report"), QStringLiteral("WinReport"));
 
-    mnuHelp = AddMenu(bar, QStringLiteral("&Help"), QStringLiteral("mnuHelp"));
-    mnuHelpAbout = AddItem(mnuHelp, QStringLiteral("&Version"), QStringLiteral("mnuHelpAbout"));
+    QMenu* mnuHelp = AddMenu(bar, QStringLiteral("&Help"), QStringLiteral("mnuHelp"));
+    QAction* mnuHelpAbout = AddItem(mnuHelp, QStringLiteral("&Version"), QStringLiteral("mnuHelpAbout"));
     connect(mnuHelpAbout, &QAction::triggered, this, &MainWindow::mnuHelpAbout_Click);
 }
 
+QMenu* MainWindow::Menu(const QString& name) const {
+    return menuBar()->findChild<QMenu*>(name);
+}
+
+QAction* MainWindow::MenuItem(const QString& name) const {
+    return menuBar()->findChild<QAction*>(name);
+}
+
 void MainWindow::BuildToolBar() {
-    tbToolBar = addToolBar(QStringLiteral("Toolbar"));
-    tbToolBar->setObjectName(QStringLiteral("tbToolBar"));
-    tbToolBar->setMovable(false);
-    tbToolBar->setFloatable(false);
-    tbToolBar->toggleViewAction()->setVisible(false);
+    tbToolBar_ = addToolBar(QStringLiteral("Toolbar"));
+    tbToolBar_->setObjectName(QStringLiteral("tbToolBar"));
+    tbToolBar_->setMovable(false);
+    tbToolBar_->setFloatable(false);
+    tbToolBar_->toggleViewAction()->setVisible(false);
     AddButton(QStringLiteral("btnLoad"), QStringLiteral("Load"));
     AddButton(QStringLiteral("btnSave"), QStringLiteral("Save"));
     AddButton(QStringLiteral("btnUpL"), QStringLiteral("UpLoad"));
     AddButton(QStringLiteral("btnDwnL"), QStringLiteral("DownLoad"));
-    tbToolBar->addSeparator();
-    stationSeparators_.push_back(tbToolBar->addSeparator());
+    tbToolBar_->addSeparator();
+    stationSeparators_.push_back(tbToolBar_->addSeparator());
     AddButton(QStringLiteral("btnSTNO"), QStringLiteral("Station"));
     AddButton(QStringLiteral("btnMulti"), QStringLiteral("Multi"));
-    stationSeparators_.push_back(tbToolBar->addSeparator());
+    stationSeparators_.push_back(tbToolBar_->addSeparator());
     AddButton(QStringLiteral("btnAllpara"), QStringLiteral("Parameter"));
     AddButton(QStringLiteral("btnReport"), QStringLiteral("Report"));
     AddButton(QStringLiteral("btnPrint"), QStringLiteral("Print"));
@@ -162,7 +170,7 @@ static QIcon ButtonIcon(const QString& key, const QStyle* style) {
 }
 
 void MainWindow::AddButton(const QString& key, const QString& caption) {
-    auto* button = new QToolButton(tbToolBar);
+    auto* button = new QToolButton(tbToolBar_);
     button->setObjectName(key);
     button->setText(caption);
     button->setIcon(ButtonIcon(key, style()));
@@ -170,29 +178,29 @@ void MainWindow::AddButton(const QString& key, const QString& caption) {
     button->setAutoRaise(true);
     button->setProperty("mixed", false);
     connect(button, &QToolButton::clicked, this, [this, key] { emit ToolButtonClicked(key); });
-    QAction* action = tbToolBar->addWidget(button);
+    QAction* action = tbToolBar_->addWidget(button);
     action->setObjectName(key + QStringLiteral("Action"));
     buttons_[key] = {button, action};
 }
 
 void MainWindow::BuildStatusBar() {
-    sbStatusBar = statusBar();
-    sbStatusBar->setObjectName(QStringLiteral("sbStatusBar"));
-    sbStatusBar->setSizeGripEnabled(true);
-    auto* blank = new QLabel(sbStatusBar);
+    sbStatusBar_ = statusBar();
+    sbStatusBar_->setObjectName(QStringLiteral("sbStatusBar"));
+    sbStatusBar_->setSizeGripEnabled(true);
+    auto* blank = new QLabel(sbStatusBar_);
     blank->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    datePanel_ = new QLabel(sbStatusBar);
+    datePanel_ = new QLabel(sbStatusBar_);
     datePanel_->setObjectName(QStringLiteral("datePanel"));
-    timePanel_ = new QLabel(sbStatusBar);
+    timePanel_ = new QLabel(sbStatusBar_);
     timePanel_->setObjectName(QStringLiteral("timePanel"));
     for (QLabel* l : {datePanel_, timePanel_}) {
         l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         l->setAlignment(Qt::AlignCenter);
         l->setMinimumWidth(100);
     }
-    sbStatusBar->addPermanentWidget(blank, 1);
-    sbStatusBar->addPermanentWidget(datePanel_);
-    sbStatusBar->addPermanentWidget(timePanel_);
+    sbStatusBar_->addPermanentWidget(blank, 1);
+    sbStatusBar_->addPermanentWidget(datePanel_);
+    sbStatusBar_->addPermanentWidget(timePanel_);
     ShowDateTime();
     clockTimer_.setInterval(1000);
     connect(&clockTimer_, &QTimer::timeout, this, &MainWindow::ShowDateTime);
@@ -215,8 +223,8 @@ void MainWindow::MDIForm_Load() {
     Button(QStringLiteral("btnPrint"))->setToolTip(QStringLiteral("Print"));
     SetGrey(QStringLiteral("btnAllpara"), true);
     SetGrey(QStringLiteral("btnReport"), false);
-    WinAllpara->setEnabled(false);
-    WinRepote->setEnabled(true);
+    winAllpara_->setEnabled(false);
+    winReport_->setEnabled(true);
     initDir_ = GetMyDocumentFolder();
     if (showConditionsDialog_) showConditionsDialog_(*this);
     serialMenu_->InitComDefault();
@@ -398,11 +406,11 @@ void MainWindow::SetBusyCursor(bool busy) {
 
 void MainWindow::mnuViewToolbar_Click() {
     // The check mark decides, not the bar's visibility: the conditions dialog may have hidden it.
-    tbToolBar->setVisible(mnuViewToolbar->isChecked());
+    tbToolBar_->setVisible(mnuViewToolbar_->isChecked());
 }
 
 void MainWindow::mnuViewStatusBar_Click() {
-    sbStatusBar->setVisible(mnuViewStatusBar->isChecked());
+    sbStatusBar_->setVisible(mnuViewStatusBar_->isChecked());
 }
 
 void MainWindow::mnuHelpAbout_Click() {

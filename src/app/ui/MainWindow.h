@@ -72,6 +72,11 @@ public:
     // The own protocol has no stations: Station and Multi leave the toolbar, and so do the separators
     // that framed them, so that one separator stays between DownLoad and Parameter.
     void HideStationButtons();
+    // The menus and their items by name ("mnuFile", "winMulti" ...), as the window modes and the
+    // communication-conditions dialog switch them; null for a name the menu bar does not have.
+    [[nodiscard]] QMenu* Menu(const QString& name) const;
+    [[nodiscard]] QAction* MenuItem(const QString& name) const;
+    [[nodiscard]] QToolBar* ToolBar() const { return tbToolBar_; }
 
     // Child windows. A child is added once, then shown and hidden; the main window keeps which one
     // is active. onActivate runs each time the child becomes the active one.
@@ -126,29 +131,6 @@ public:
     void SetBusyCursor(bool busy) override;
     void SetOnTop(bool onTop) override;
 
-    // Menus and items, named as the rest of the program knows them.
-    QMenu* mnuFile = nullptr;
-    QAction* mnuFileOpen = nullptr;
-    QAction* mnuFileSave = nullptr;
-    QAction* mnuFilePrint = nullptr;
-    QAction* mnuFileExit = nullptr;
-    QMenu* mnuControl = nullptr;
-    QAction* mnuControlUplord = nullptr;
-    QAction* mnuControlDownload = nullptr;
-    QMenu* mnuView = nullptr;
-    QAction* mnuViewToolbar = nullptr;
-    QAction* mnuViewStatusBar = nullptr;
-    QMenu* mnuCom = nullptr;
-    QMenu* mnuWindow = nullptr;
-    QAction* winSTNO = nullptr;
-    QAction* winMulti = nullptr;
-    QAction* WinAllpara = nullptr;
-    QAction* WinRepote = nullptr;
-    QMenu* mnuHelp = nullptr;
-    QAction* mnuHelpAbout = nullptr;
-    QToolBar* tbToolBar = nullptr;
-    QStatusBar* sbStatusBar = nullptr;
-
 signals:
     // A toolbar button was clicked, grey or not; the commands are dispatched by its key.
     void ToolButtonClicked(const QString& key);
@@ -190,6 +172,20 @@ private:
     Program& prog_;
     Prompter& prompter_;
     SerialPort& port_;
+    // The menu items and bars the window wires itself; others find the items by name (MenuItem).
+    QAction* mnuFileOpen_ = nullptr;
+    QAction* mnuFileSave_ = nullptr;
+    QAction* mnuFilePrint_ = nullptr;
+    QAction* mnuControlUpload_ = nullptr;
+    QAction* mnuControlDownload_ = nullptr;
+    QAction* mnuViewToolbar_ = nullptr;
+    QAction* mnuViewStatusBar_ = nullptr;
+    QAction* winSTNO_ = nullptr;
+    QAction* winMulti_ = nullptr;
+    QAction* winAllpara_ = nullptr;
+    QAction* winReport_ = nullptr;
+    QToolBar* tbToolBar_ = nullptr;
+    QStatusBar* sbStatusBar_ = nullptr;
     QMdiArea* mdiArea_ = nullptr;
     SerialMenu* serialMenu_ = nullptr;
     std::map<QString, ToolButton> buttons_;

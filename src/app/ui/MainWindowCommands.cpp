@@ -57,7 +57,7 @@ const ModeRow kModeTable[] = {
     {"mnuWindow", false, false, true, kAsBefore},
     {"winMulti", false, kAsBefore, true, false},
     {"WinAllpara", false, kAsBefore, false, true},
-    {"WinRepote", false, kAsBefore, true, false},
+    {"WinReport", false, kAsBefore, true, false},
 };
 
 // RAII for DwnSilent: True only while the DownLoad command's download runs, whatever way it ends.
@@ -100,15 +100,15 @@ ReportWindow* MainWindow::Report() {
 
 void MainWindow::ConnectCommands() {
     connect(this, &MainWindow::ToolButtonClicked, this, &MainWindow::tbToolBar_ButtonClick);
-    connect(mnuFileOpen, &QAction::triggered, this, &MainWindow::DoLoad);
-    connect(mnuFileSave, &QAction::triggered, this, &MainWindow::DoSave);
-    connect(mnuFilePrint, &QAction::triggered, this, &MainWindow::DoPrint);
-    connect(mnuControlUplord, &QAction::triggered, this, &MainWindow::DoUpL);
-    connect(mnuControlDownload, &QAction::triggered, this, &MainWindow::DoDwnL);
-    connect(winSTNO, &QAction::triggered, this, &MainWindow::DoSTNO);
-    connect(winMulti, &QAction::triggered, this, &MainWindow::DoMulti);
-    connect(WinAllpara, &QAction::triggered, this, &MainWindow::Allpara_display);
-    connect(WinRepote, &QAction::triggered, this, &MainWindow::DoReport);
+    connect(mnuFileOpen_, &QAction::triggered, this, &MainWindow::DoLoad);
+    connect(mnuFileSave_, &QAction::triggered, this, &MainWindow::DoSave);
+    connect(mnuFilePrint_, &QAction::triggered, this, &MainWindow::DoPrint);
+    connect(mnuControlUpload_, &QAction::triggered, this, &MainWindow::DoUpL);
+    connect(mnuControlDownload_, &QAction::triggered, this, &MainWindow::DoDwnL);
+    connect(winSTNO_, &QAction::triggered, this, &MainWindow::DoSTNO);
+    connect(winMulti_, &QAction::triggered, this, &MainWindow::DoMulti);
+    connect(winAllpara_, &QAction::triggered, this, &MainWindow::Allpara_display);
+    connect(winReport_, &QAction::triggered, this, &MainWindow::DoReport);
 }
 
 void MainWindow::tbToolBar_ButtonClick(const QString& key) {
@@ -201,15 +201,15 @@ void MainWindow::SetMode(Mode mode) {
         const QString name = QString::fromLatin1(row.name);
         if (row.button) {
             SetGrey(name, *state);
-        } else if (auto* action = findChild<QAction*>(name)) {
+        } else if (QAction* action = MenuItem(name)) {
             action->setEnabled(*state);
-        } else if (auto* menu = findChild<QMenu*>(name)) {
+        } else if (QMenu* menu = Menu(name)) {
             menu->setEnabled(*state);
         }
     }
     const QString save = mode == Mode::Report ? QStringLiteral("Report Save") : QStringLiteral("&Save");
     Button(QStringLiteral("btnSave"))->setText(save);
-    mnuFileSave->setText(save);
+    mnuFileSave_->setText(save);
 }
 
 void MainWindow::DoSTNO() {

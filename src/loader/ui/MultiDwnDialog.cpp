@@ -155,7 +155,7 @@ MultiDwnDialog::MultiDwnDialog(Program& prog, Prompter& prompter, Clock& clock, 
     timer2_->setObjectName(QStringLiteral("Timer2"));
     connect(timer2_, &QTimer::timeout, this, &MultiDwnDialog::Timer2_Timer);
 
-    logic_.Form_Load();
+    logic_.Open();
 }
 
 MultiDwnDialog::~MultiDwnDialog() {
@@ -180,7 +180,7 @@ QWidget* MultiDwnDialog::BuildPage(int tab) {
         box->installEventFilter(this);
         auto* check = new QCheckBox(QStringLiteral("Check"));
         check->setObjectName(QStringLiteral("Check1_%1").arg(i));
-        connect(check, &QCheckBox::clicked, this, [this, i] { logic_.Check1_Click(i); });
+        connect(check, &QCheckBox::clicked, this, [this, i] { logic_.CountTicks(i); });
         auto* shape = new LampShape(lamp::kNone);
         shape->setObjectName(QStringLiteral("Shape1_%1").arg(i));
         grid->addWidget(box, row, col, Qt::AlignCenter);
@@ -266,7 +266,7 @@ QWidget* MultiDwnDialog::BuildFooter() {
         b->setAutoDefault(false);
         b->setMinimumWidth(104);
     }
-    connect(command1_, &QPushButton::clicked, this, [this] { logic_.Command1_Click(); });
+    connect(command1_, &QPushButton::clicked, this, [this] { logic_.DownLoad(); });
     connect(command3_, &QPushButton::clicked, this, &MultiDwnDialog::Command3_Click);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -336,8 +336,8 @@ void MultiDwnDialog::SetDownLoadEnabled(bool enabled) {
     command1_->setEnabled(enabled);
 }
 
-void MultiDwnDialog::StartBar(const std::string& stepTag) {
-    timer2Tag_ = stepTag;
+void MultiDwnDialog::StartBar(double step) {
+    timer2Tag_ = step;
     timer2_->start(kTimerMs);
 }
 
@@ -361,12 +361,12 @@ void MultiDwnDialog::SetBusyCursor(bool busy) {
 }
 
 void MultiDwnDialog::Timer2_Timer() {
-    barPosition_ = logic_.Timer2_Timer(barPosition_, bar_->maximum(), timer2Tag_);
+    barPosition_ = logic_.AdvanceBar(barPosition_, bar_->maximum(), timer2Tag_);
     bar_->setValue(static_cast<int>(std::lround(barPosition_)));
 }
 
 void MultiDwnDialog::Command3_Click() {
-    if (!logic_.Command3_Click()) return;
+    if (!logic_.Cancel()) return;
     done(QDialog::Rejected);
     GiveBack();
 }
@@ -410,7 +410,7 @@ bool MultiDwnDialog::eventFilter(QObject* watched, QEvent* event) {
         // Focus that goes to a message box or a menu has not left the box in the dialog.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            logic_.Text1_LostFocus(slot, Text1(slot)->text().toStdString());
+            logic_.CommitAddress(slot, Text1(slot)->text().toStdString());
         return false;
     }
     const auto* key = static_cast<QKeyEvent*>(event);
@@ -425,7 +425,7 @@ bool MultiDwnDialog::eventFilter(QObject* watched, QEvent* event) {
     } else {
         return false;
     }
-    return logic_.Text1_KeyPress(code) == 0;
+    return logic_.FilterAddressKey(code) == 0;
 }
 
 }  // namespace vq

@@ -50,7 +50,7 @@ public:
     void SetCountCaption(const std::string& title, const std::string& value) override;
     void SetStatus(const std::string& text) override;
     void SetDownLoadEnabled(bool enabled) override;
-    void StartBar(const std::string& stepTag) override;
+    void StartBar(double step) override;
     void StopBar() override;
     void ResetBar() override;
     void SetBusyCursor(bool busy) override;
@@ -65,7 +65,7 @@ public:
     [[nodiscard]] QLabel* LabelDL() const { return labelDL_; }
     [[nodiscard]] QProgressBar* ProgressBar1() const { return bar_; }
     [[nodiscard]] QTimer* Timer2() const { return timer2_; }
-    [[nodiscard]] const std::string& Timer2Tag() const { return timer2Tag_; }
+    [[nodiscard]] double Timer2Tag() const { return timer2Tag_; }
     [[nodiscard]] QPushButton* Command1() const { return command1_; }
     [[nodiscard]] QPushButton* Command3() const { return command3_; }
     [[nodiscard]] bool DwnFlag() const { return logic_.DwnFlag(); }
@@ -101,7 +101,7 @@ private:
     QLabel* labelDL_ = nullptr;
     QProgressBar* bar_ = nullptr;
     QTimer* timer2_ = nullptr;
-    std::string timer2Tag_;
+    double timer2Tag_ = 0;    // the bar's step, carried by the timer that moves it
     double barPosition_ = 0;  // the bar shows it rounded
     QPushButton* command1_ = nullptr;
     QPushButton* command3_ = nullptr;
