@@ -48,7 +48,7 @@ Answer ShowMsg(Prompter& prompter, const Program& prog, int index, Buttons butto
 // A box with message `index` and the application's default title.
 Answer ShowMsgDefaultTitle(Prompter& prompter, const Program& prog, int index, Buttons buttons = Buttons::Ok);
 
-// Message 2 in a box titled MsgTitle; when the port could not be opened, a second line names the
+// kCommError in a box titled MsgTitle; when the port could not be opened, a second line names the
 // device and the system's reason (PortError).
 Answer ShowCommError(Prompter& prompter, const Program& prog);
 

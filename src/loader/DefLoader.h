@@ -10,7 +10,7 @@ namespace vq {
 
 // The definition file is loaded all or nothing: it is read whole into a fresh Definition first and
 // the station table is touched only when every item has been read and the whole is sound. On any
-// failure the box "<file name><message 39 or 40>" is shown (OK, MsgTitle), the loader answers false
+// failure the box "<file name><kDefNotFound or kDefBad>" is shown (OK, MsgTitle), the loader answers false
 // and the table is exactly as it was.
 
 // Makes the definition the list of every record: the current record's entries are cleared, each

@@ -9,9 +9,9 @@
 
 namespace vq {
 
-// The DownLoad operation on the parameter form: after the confirmation (message 45) the whole form is
+// The DownLoad operation on the parameter form: after the confirmation (kDownloadConfirm) the whole form is
 // taken into the current station with its write marks; values outside their limits are reported
-// (message 9), and after a Yes the text entries among them are written at their limits. The tick
+// (kRangeReportGoOn), and after a Yes the text entries among them are written at their limits. The tick
 // writes the marked parameters with the main window and the progress window kept on top; a
 // successful download ends with a FIX, a failed one clears UpLoaded. With MODBUS the communication
 // parameters are never written from the form.
@@ -20,7 +20,7 @@ void DwnLMain(Program& prog, Prompter& prompter, Clock& clock, MainWindowHandle&
 
 // The current station's form into its record with the write marks a download gives it (every
 // visible value within its limits; with MODBUS never the communication parameters). Values outside
-// their limits are reported with message 9; false when the user answers No (message 42 shown).
+// their limits are reported with kRangeReportGoOn; false when the user answers No (kStopped shown).
 bool CollectMarks(Program& prog, Prompter& prompter, ParaFormControls& form);
 
 // The controller stores what was written: the FIX through the tick, which reports its own outcome.

@@ -24,11 +24,11 @@ namespace vq {
 //   every visible Combo1 in ascending index:  "CODE",listIndex      (-1 when nothing is selected)
 //   every visible OnButton in ascending index: "CODE",#TRUE# or #FALSE#
 
-// The Save command on the parameter form: the save dialog (starting in initDir, filter message 5);
+// The Save command on the parameter form: the save dialog (starting in initDir, filter kParaFileFilter);
 // a name ending in ".vqm" (any case) is saved as it is, a name without any extension gets ".vqm",
 // a name with another extension saves nothing and says nothing. The file is written beside its
 // target under a temporary name and renamed over it only when complete, so a failed save
-// (message 18) leaves an earlier file whole. The main window is disabled meanwhile; the form gets
+// (kParaFileWrite) leaves an earlier file whole. The main window is disabled meanwhile; the form gets
 // the focus back.
 void SaveParaFile(Program& prog, Prompter& prompter, FileDialogs& dialogs, MainWindowHandle& mainWindow,
                   ParaFormControls& form, const std::string& initDir);
@@ -37,11 +37,11 @@ void SaveParaFile(Program& prog, Prompter& prompter, FileDialogs& dialogs, MainW
 // and LF: the notation cannot carry them inside a quoted item (numeric entries never hold them).
 void WriteParaFile(const ParaFormControls& form, std::ostream& out);
 
-// The Load command on the parameter form: the open dialog (starting in initDir, filter message 5);
+// The Load command on the parameter form: the open dialog (starting in initDir, filter kParaFileFilter);
 // a name ending in ".vqm" (any case) is read whole and checked against the form first, and only a
 // file that passes is put into the form. Then (after a Cancel or another extension too) the form is
 // taken into the current station's record without write marks and shown with its mask. A bad file
-// shows message 19, a missing one message 20, and leaves the form and the record as they were. The
+// shows kParaFileRead, a missing one kFileNotFound, and leaves the form and the record as they were. The
 // main window is disabled meanwhile; the form gets the focus back.
 void LoadParaFile(Program& prog, Prompter& prompter, FileDialogs& dialogs, MainWindowHandle& mainWindow,
                   ParaFormControls& form, const std::string& initDir);
@@ -58,11 +58,11 @@ struct ParaItem {
 // Why a file failed its reading.
 enum class ParaFileError {
     None,
-    NotFound,    // message 20
-    Unreadable,  // message 19: cannot be opened or read
-    Incomplete,  // message 19: a pair cut short, a quote not closed
-    BadValue,    // message 19: a value its control cannot take
-    NoMinutes,   // message 19: an hours line not followed by the minutes line of its code
+    NotFound,    // kFileNotFound
+    Unreadable,  // kParaFileRead: cannot be opened or read
+    Incomplete,  // kParaFileRead: a pair cut short, a quote not closed
+    BadValue,    // kParaFileRead: a value its control cannot take
+    NoMinutes,   // kParaFileRead: an hours line not followed by the minutes line of its code
 };
 
 struct ParaFileRead {

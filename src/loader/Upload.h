@@ -8,8 +8,8 @@
 
 namespace vq {
 
-// The UpLoad operation on the parameter form: after the confirmation (message 22 with MODBUS, 21
-// with the own protocol) the definition is read again into the current station, the tick reads the
+// The UpLoad operation on the parameter form: after the confirmation (kUploadModbus with MODBUS,
+// kUploadOwn with the own protocol) the definition is read again into the current station, the tick reads the
 // controller's memory with the main window disabled, and a successful read becomes the station's
 // values and is shown with its mask; UpLoaded is set only then.
 void UpLMain(Program& prog, Prompter& prompter, Clock& clock, MainWindowHandle& mainWindow,

@@ -15,7 +15,7 @@
 namespace vq {
 namespace {
 
-// The limit, or after No the value as it was: the answer to message 13 or 15.
+// The limit, or after No the value as it was: the answer to kOutOfLimits or kCrossesPartner.
 std::int32_t AskLimit(Program& prog, Prompter& prompter, int message, const RangeResult& r,
                       std::int32_t previous) {
     if (!r.Changed()) return r.ClampVal;
@@ -70,14 +70,14 @@ void Text1Commit(Program& prog, Prompter& prompter, ParaFormControls& form, int 
 
     const std::string text = form.Text(ref);
     // The value before this commit: a set value takes the limited number into Value while it is
-    // converted, and a No to message 13 must still keep the value the entry had.
+    // converted, and a No to kOutOfLimits must still keep the value the entry had.
     const std::int32_t previous = p.Value;
     const bool untouched = text == ParaValueText(st, k);
     const bool number = p.Type == 8 ? IsHexText(text) : IsDecimalText(text);
     if (!number) {
         ShowMsg(prompter, prog, msg::kNotANumber);
     } else {
-        // An over-long number is limited like any number outside the limits (message 13), which
+        // An over-long number is limited like any number outside the limits (kOutOfLimits), which
         // is what taking it as the largest 16-bit number would lead to.
         const std::optional<RangeResult> converted =
             BoxTextToValue(st, text, k, prog.settings.IsSVPara != 0);

@@ -13,12 +13,12 @@ namespace vq {
 // The entry that has the focus, by its kind; an option button was committed when it got the focus.
 void ActiveEditCommit(Program& prog, Prompter& prompter, ParaFormControls& form);
 
-// Message 12 for a text that is no number, 13 outside the limits, 15 across the partner limit; while
-// the DownLoad command runs (DwnSilent) the limits are taken without a question. Nothing happens
-// while another window is active.
+// kNotANumber for a text that is no number, kOutOfLimits outside the limits, kCrossesPartner across
+// the partner limit; while the DownLoad command runs (DwnSilent) the limits are taken without a
+// question. Nothing happens while another window is active.
 void Text1Commit(Program& prog, Prompter& prompter, ParaFormControls& form, int box);
 
-// One box of an hours/minutes pair: the hours limited to 0..99, the minutes to 0..59, message 13
+// One box of an hours/minutes pair: the hours limited to 0..99, the minutes to 0..59, kOutOfLimits
 // when the limit changed the number (also during a download). The total is not tested further.
 void TimeHMCommit(Program& prog, Prompter& prompter, ParaFormControls& form, CtlRef box);
 

@@ -35,7 +35,7 @@ void EditBackColorSet(ParaFormControls& form, const std::string& code, bool show
 [[nodiscard]] std::vector<int> Block_Group(const StationRec& st, const ParaFormControls& form, int index);
 
 // A click on a block: one toggle of the shared bit for the whole group, every block of it recoloured;
-// message 16 when the mask is locked, 17 when the parameter has no mask bit.
+// kMaskLocked when the mask is locked, kNoMaskBit when the parameter has no mask bit.
 void block1_para_Click(Program& prog, Prompter& prompter, ParaFormControls& form, int index);
 
 }  // namespace vq

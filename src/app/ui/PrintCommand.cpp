@@ -8,7 +8,7 @@
 namespace vq {
 namespace {
 
-// Message 1, the number with its sign place (a blank when positive), a colon, then on a line of its
+// kPrintError, the number with its sign place (a blank when positive), a colon, then on a line of its
 // own the description; the box keeps the program's default title.
 void ShowPrintError(const Program& prog, Prompter& prompter, const PrintError& e) {
     std::string number = std::to_string(e.number);

@@ -20,7 +20,7 @@ struct PrintTarget {
 
 // The Print command: the printer dialog (portrait for the report, landscape for any other window),
 // its copies and orientation handed to the printer, then the report line by line or the window's
-// image. Cancel prints nothing; a printing error is shown with message 1, its number and its
+// image. Cancel prints nothing; a printing error is shown with kPrintError, its number and its
 // description, and printing goes on where it can.
 void DoPrint(const Program& prog, Prompter& prompter, Printer& printer, const PrintTarget& target);
 
