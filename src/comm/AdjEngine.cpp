@@ -37,7 +37,7 @@ void AdjEngine::Show(int index) {
     }
 }
 
-CommErr AdjEngine::AdjTrans(const OwnFrame& request) {
+CommErr AdjEngine::Trans(const OwnFrame& request) {
     CommErr err = CommErr::NoReply;
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
         // A reply that came after its attempt was given up would otherwise be read as the answer
@@ -60,13 +60,13 @@ CommErr AdjEngine::AdjTrans(const OwnFrame& request) {
 
 std::optional<std::uint16_t> AdjEngine::ReadWord(int adr) {
     if (adr < 0 || adr > kMaxAdr) return std::nullopt;
-    if (AdjTrans(OwnReadRequest(static_cast<std::uint16_t>(adr))) != CommErr::Ok) return std::nullopt;
+    if (Trans(OwnReadRequest(static_cast<std::uint16_t>(adr))) != CommErr::Ok) return std::nullopt;
     return OwnReplyWord(recvBuf_);
 }
 
 bool AdjEngine::WriteWord(int adr, std::uint16_t word) {
     if (adr < 0 || adr > kMaxAdr) return false;
-    return AdjTrans(OwnWriteRequest(static_cast<std::uint16_t>(adr), word)) == CommErr::Ok;
+    return Trans(OwnWriteRequest(static_cast<std::uint16_t>(adr), word)) == CommErr::Ok;
 }
 
 std::optional<int> AdjEngine::RegionWords() const {
@@ -80,7 +80,7 @@ std::optional<int> AdjEngine::RegionWords() const {
     return static_cast<int>(words);
 }
 
-std::string AdjEngine::AdjReadModel() {
+std::string AdjEngine::ReadModel() {
     std::string model;
     {
         PortSession session(port_);
@@ -100,7 +100,7 @@ std::string AdjEngine::AdjReadModel() {
     return "    ";
 }
 
-bool AdjEngine::AdjUpL() {
+bool AdjEngine::UpL() {
     MemoryImage& image = prog_.image;
     image.Clear();
     const auto stop = [&](int message) {
@@ -127,7 +127,7 @@ bool AdjEngine::AdjUpL() {
     return true;
 }
 
-int AdjEngine::AdjDwnL(bool showMsg) {
+int AdjEngine::DwnL(bool showMsg) {
     MemoryImage& image = prog_.image;
     const auto stop = [&](int result, int message) {
         ClosePort();
@@ -166,7 +166,7 @@ int AdjEngine::AdjDwnL(bool showMsg) {
     return 0;
 }
 
-void AdjEngine::AdjFix() {
+void AdjEngine::Fix() {
     const ParaRec* testCmd = ParaByName(prog_.stations.Cur(), "TEST_CMD");
     // Without the parameter there is no address for the FIX word; it goes nowhere.
     if (testCmd == nullptr || testCmd->Adr < 0 || testCmd->Adr > kMaxAdr) {

@@ -29,24 +29,19 @@ public:
 
     AdjEngine(Program& prog, SerialPort& port, Clock& clock, Prompter& prompter);
 
-    std::string ReadModel() override { return AdjReadModel(); }
-    bool UpL() override { return AdjUpL(); }
-    int DwnL(bool showMsg) override { return AdjDwnL(showMsg); }
-    void Fix() override { AdjFix(); }
-
     // The four characters of the words at 66 and 68; four blanks on failure (message 2 unless Quiet).
-    std::string AdjReadModel();
+    std::string ReadModel() override;
     // Reads [StartAdr, EndAdr) word by word into the cleared image; sets XferOK.
-    bool AdjUpL();
+    bool UpL() override;
     // Writes every word holding a marked byte; 0 done, 1 communication error, 2 stopped. Sets XferOK.
-    int AdjDwnL(bool showMsg);
+    int DwnL(bool showMsg) override;
     // Stores the written values in the controller: the FIX word, the pause, then the polls.
-    void AdjFix();
+    void Fix() override;
 
     // One transaction on the open port, up to three attempts. The result also goes to LastErr; the
-    // bytes of the last attempt stay in RecvBuf().
-    CommErr AdjTrans(const OwnFrame& request);
-    [[nodiscard]] const Bytes& RecvBuf() const { return recvBuf_; }
+    // bytes of the last attempt stay in Reply().
+    CommErr Trans(const OwnFrame& request);
+    [[nodiscard]] const Bytes& Reply() const { return recvBuf_; }
 
 private:
     bool OpenPort();

@@ -26,7 +26,7 @@ ModbusEngine::ModbusEngine(Program& prog, SerialPort& port, Clock& clock, Prompt
                            ModbusFixTiming fix)
     : prog_(prog), port_(port), clock_(clock), prompter_(prompter), fix_(fix) {}
 
-CommErr ModbusEngine::ModTrans(std::span<const std::uint8_t> frame, std::size_t rxLen, int byteCount) {
+CommErr ModbusEngine::Trans(std::span<const std::uint8_t> frame, std::size_t rxLen, int byteCount) {
     const Bytes tx = WithCrc(frame);
     CommErr err = CommErr::NoReply;
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
@@ -56,11 +56,11 @@ CommErr ModbusEngine::ModTrans(std::span<const std::uint8_t> frame, std::size_t 
     return err;
 }
 
-bool ModbusEngine::ModTransOnce(std::span<const std::uint8_t> frame, std::size_t rxLen) {
+bool ModbusEngine::TransOnce(std::span<const std::uint8_t> frame, std::size_t rxLen) {
     PortSession session(port_);
     bool ok = false;
     if (OpenPort()) {
-        ok = ModTrans(frame, rxLen) == CommErr::Ok;
+        ok = Trans(frame, rxLen) == CommErr::Ok;
     } else {
         rx_.clear();
         prog_.xfer.LastErr = CommErr::NoReply;
@@ -70,13 +70,13 @@ bool ModbusEngine::ModTransOnce(std::span<const std::uint8_t> frame, std::size_t
     return ok;
 }
 
-std::string ModbusEngine::ModReadModel() {
-    if (ModTransOnce(ModelReadRequest(Station()), kModelReplyLen)) return ModelFromReply(rx_);
+std::string ModbusEngine::ReadModel() {
+    if (TransOnce(ModelReadRequest(Station()), kModelReplyLen)) return ModelFromReply(rx_);
     if (!prog_.settings.Quiet && !prog_.xfer.ReqMulti) Message(msg::kCommError);
     return {};
 }
 
-bool ModbusEngine::ModUpL() {
+bool ModbusEngine::UpL() {
     PortSession session(port_);
     prog_.image.Clear();
     Stop stop = Stop::CommError;
@@ -91,7 +91,7 @@ bool ModbusEngine::ModUpL() {
     return stop == Stop::None;
 }
 
-int ModbusEngine::ModDwnL(bool showMsg) {
+int ModbusEngine::DwnL(bool showMsg) {
     PortSession session(port_);
     Stop stop = Stop::CommError;
     if (RegionFits() && OpenPort()) {
@@ -123,17 +123,17 @@ int ModbusEngine::ModDwnL(bool showMsg) {
     return 2;
 }
 
-void ModbusEngine::ModFix() {
+void ModbusEngine::Fix() {
     PortSession session(port_);
     const std::uint8_t station = Station();
-    bool failed = !OpenPort() || ModTrans(FixCommandRequest(station), kFixCommandReplyLen) != CommErr::Ok;
+    bool failed = !OpenPort() || Trans(FixCommandRequest(station), kFixCommandReplyLen) != CommErr::Ok;
     bool done = false;
     if (!failed) {
         port_.Close();
         WaitSec(clock_, fix_.pauseSec);
         failed = !OpenPort();
         for (int poll = 1; !failed && !done && poll <= fix_.polls; ++poll) {
-            failed = ModTrans(FixPollRequest(station), kFixPollReplyLen) != CommErr::Ok;
+            failed = Trans(FixPollRequest(station), kFixPollReplyLen) != CommErr::Ok;
             done = !failed && FixDone(rx_);
         }
     }
@@ -145,12 +145,12 @@ void ModbusEngine::ModFix() {
     }
 }
 
-void ModbusEngine::ModMultiDwnOne() {
-    int result = ModDwnL(false);
+void ModbusEngine::MultiDwnOne() {
+    int result = DwnL(false);
     if (result == 0 && prog_.xfer.FixAfterMulti) {
         PortSession session(port_);
         const bool sent =
-            OpenPort() && ModTrans(FixCommandRequest(Station()), kFixCommandReplyLen) == CommErr::Ok;
+            OpenPort() && Trans(FixCommandRequest(Station()), kFixCommandReplyLen) == CommErr::Ok;
         port_.Close();
         if (!sent) result = 1;
     }
@@ -187,7 +187,7 @@ ModbusEngine::Stop ModbusEngine::ReadRegion(Store store) {
         // Whole words only: an odd tail asks for 0 words, which no reply can satisfy.
         const int words = adr + 2 * kMaxBlockWords <= st.EndAdr ? kMaxBlockWords : (st.EndAdr - adr) / 2;
         // The reply's own byte count must agree with the words asked, or it would steer the copy.
-        if (ModTrans(
+        if (Trans(
                 BlockReadRequest(station, static_cast<std::uint16_t>(adr), static_cast<std::uint8_t>(words)),
                 BlockReadReplyLen(words), 2 * words) != CommErr::Ok) {
             return Stop::CommError;
@@ -216,8 +216,8 @@ ModbusEngine::Stop ModbusEngine::WriteRegion() {
         Bytes data;
         data.reserve(static_cast<std::size_t>(n));
         std::transform(first, first + n, std::back_inserter(data), [](const EpDatRec& r) { return r.Dat; });
-        if (ModTrans(BlockWriteRequest(station, static_cast<std::uint16_t>(adr), data),
-                     kBlockWriteReplyLen) != CommErr::Ok) {
+        if (Trans(BlockWriteRequest(station, static_cast<std::uint16_t>(adr), data), kBlockWriteReplyLen) !=
+            CommErr::Ok) {
             return Stop::CommError;
         }
         adr += n;

@@ -27,33 +27,27 @@ public:
     ModbusEngine(Program& prog, SerialPort& port, Clock& clock, Prompter& prompter,
                  ModbusFixTiming fix = ModbusFixTiming{});
 
-    std::string ReadModel() override { return ModReadModel(); }
-    bool UpL() override { return ModUpL(); }
-    int DwnL(bool showMsg) override { return ModDwnL(showMsg); }
-    void Fix() override { ModFix(); }
-    void MultiDwnOne() override { ModMultiDwnOne(); }
-
     // The model code (4 characters), "" on failure with message 2 unless Quiet or ReqMulti is set.
-    std::string ModReadModel();
+    std::string ReadModel() override;
     // Reads [StartAdr, EndAdr) into the cleared image; sets XferOK. Message 2 or 42 on failure.
-    bool ModUpL();
+    bool UpL() override;
     // Read-back of the region (unpacked bytes from the controller), then a write of the whole region.
     // 0 done, 1 communication error, 2 stopped; messages 2 and 42 only when showMsg.
-    int ModDwnL(bool showMsg);
+    int DwnL(bool showMsg) override;
     // FIX command, the pause with the port closed, then polls until done. Message 2 or 4 on failure.
-    void ModFix();
-    // ModDwnL without messages, then the FIX command alone when FixAfterMulti; sets the multi result.
-    void ModMultiDwnOne();
+    void Fix() override;
+    // DwnL without messages, then the FIX command alone when FixAfterMulti; sets the multi result.
+    void MultiDwnOne() override;
 
     // One exchange with up to three attempts on the open port. `frame` comes without its CRC;
     // `rxLen` is the expected reply length with it; a `byteCount` of 0 or more is what reply byte 2
     // must hold, else the reply counts as one of wrong length. The result is also left in
-    // xfer.LastErr, the bytes read in the last attempt in RxBuf().
-    CommErr ModTrans(std::span<const std::uint8_t> frame, std::size_t rxLen, int byteCount = -1);
-    // Opens the port, runs ModTrans, closes the port. True (and XferOK) exactly on CommErr 0.
-    bool ModTransOnce(std::span<const std::uint8_t> frame, std::size_t rxLen);
+    // xfer.LastErr, the bytes read in the last attempt in Reply().
+    CommErr Trans(std::span<const std::uint8_t> frame, std::size_t rxLen, int byteCount = -1);
+    // Opens the port, runs Trans, closes the port. True (and XferOK) exactly on CommErr 0.
+    bool TransOnce(std::span<const std::uint8_t> frame, std::size_t rxLen);
 
-    [[nodiscard]] const Bytes& RxBuf() const { return rx_; }
+    [[nodiscard]] const Bytes& Reply() const { return rx_; }
 
 private:
     enum class Stop { None, CommError, Break };
