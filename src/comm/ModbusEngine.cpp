@@ -12,8 +12,6 @@ namespace {
 
 constexpr std::size_t kSettleLimit = 255;
 constexpr double kSettleStepSec = 0.03;
-constexpr double kRetryPauseSec = 0.3;
-constexpr int kAttempts = 3;
 
 // The first wait after sending, taken in single precision: 0.18 s for 8 bytes, 0.22 s for 12.
 double FirstWaitSec(std::size_t txLen) {
@@ -24,36 +22,32 @@ double FirstWaitSec(std::size_t txLen) {
 
 ModbusEngine::ModbusEngine(Program& prog, SerialPort& port, Clock& clock, Prompter& prompter,
                            ModbusFixTiming fix)
-    : prog_(prog), port_(port), clock_(clock), prompter_(prompter), fix_(fix) {}
+    : prog_(prog),
+      port_(port),
+      clock_(clock),
+      prompter_(prompter),
+      fix_(fix),
+      trans_(port, clock, prog.xfer) {}
 
 CommErr ModbusEngine::Trans(std::span<const std::uint8_t> frame, std::size_t rxLen, int byteCount) {
     const Bytes tx = WithCrc(frame);
-    CommErr err = CommErr::NoReply;
-    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
-        rx_.clear();
-        // A reply that came too late for an earlier attempt or request must not answer this one.
-        port_.DiscardInput();
-        if (port_.Write(tx)) {
-            WaitSec(clock_, FirstWaitSec(tx.size()));
-            std::size_t last = 0;
-            for (;;) {
-                const std::size_t c = port_.BytesWaiting();
-                if (c >= kSettleLimit || c == last) break;
-                last = c;
-                WaitSec(clock_, kSettleStepSec);
-            }
-            rx_ = port_.ReadAll();
-            err = ClassifyReply(rx_, rxLen);
-            if (err == CommErr::Ok && byteCount >= 0 && rx_[2] != byteCount) err = CommErr::WrongLength;
-        } else {
-            // A port that failed under us counts as an attempt without a reply.
-            err = CommErr::NoReply;
+    // The reply is complete once a settle step brings no new byte.
+    const auto settle = [this, &tx] {
+        WaitSec(clock_, FirstWaitSec(tx.size()));
+        std::size_t last = 0;
+        for (;;) {
+            const std::size_t c = port_.BytesWaiting();
+            if (c >= kSettleLimit || c == last) break;
+            last = c;
+            WaitSec(clock_, kSettleStepSec);
         }
-        if (err == CommErr::Ok) break;
-        WaitSec(clock_, kRetryPauseSec);
-    }
-    prog_.xfer.LastErr = err;
-    return err;
+    };
+    const auto classify = [rxLen, byteCount](std::span<const std::uint8_t> rx) {
+        const CommErr err = ClassifyReply(rx, rxLen);
+        if (err == CommErr::Ok && byteCount >= 0 && rx[2] != byteCount) return CommErr::WrongLength;
+        return err;
+    };
+    return trans_.Run(tx, settle, classify);
 }
 
 bool ModbusEngine::TransOnce(std::span<const std::uint8_t> frame, std::size_t rxLen) {
@@ -62,8 +56,7 @@ bool ModbusEngine::TransOnce(std::span<const std::uint8_t> frame, std::size_t rx
     if (OpenPort()) {
         ok = Trans(frame, rxLen) == CommErr::Ok;
     } else {
-        rx_.clear();
-        prog_.xfer.LastErr = CommErr::NoReply;
+        trans_.NotSent();
     }
     port_.Close();
     prog_.xfer.XferOK = ok;
@@ -71,8 +64,8 @@ bool ModbusEngine::TransOnce(std::span<const std::uint8_t> frame, std::size_t rx
 }
 
 std::string ModbusEngine::ReadModel() {
-    if (TransOnce(ModelReadRequest(Station()), kModelReplyLen)) return ModelFromReply(rx_);
-    if (!prog_.settings.Quiet && !prog_.xfer.ReqMulti) Message(msg::kCommError);
+    if (TransOnce(ModelReadRequest(Station()), kModelReplyLen)) return ModelFromReply(trans_.Reply());
+    if (!prog_.settings.Quiet && !prog_.xfer.ReqMulti) ShowFailure(prog_, prompter_, msg::kCommError);
     return {};
 }
 
@@ -86,8 +79,8 @@ bool ModbusEngine::UpL() {
     }
     port_.Close();
     prog_.xfer.XferOK = stop == Stop::None;
-    if (stop == Stop::CommError) Message(msg::kCommError);
-    if (stop == Stop::Break) Message(msg::kStopped);
+    if (stop == Stop::CommError) ShowFailure(prog_, prompter_, msg::kCommError);
+    if (stop == Stop::Break) ShowFailure(prog_, prompter_, msg::kStopped);
     return stop == Stop::None;
 }
 
@@ -110,8 +103,8 @@ int ModbusEngine::DwnL(bool showMsg) {
     }
     port_.Close();
     prog_.xfer.XferOK = stop == Stop::None;
-    if (showMsg && stop == Stop::CommError) Message(msg::kCommError);
-    if (showMsg && stop == Stop::Break) Message(msg::kStopped);
+    if (showMsg && stop == Stop::CommError) ShowFailure(prog_, prompter_, msg::kCommError);
+    if (showMsg && stop == Stop::Break) ShowFailure(prog_, prompter_, msg::kStopped);
     switch (stop) {
         case Stop::None:
             return 0;
@@ -134,14 +127,14 @@ void ModbusEngine::Fix() {
         failed = !OpenPort();
         for (int poll = 1; !failed && !done && poll <= fix_.polls; ++poll) {
             failed = Trans(FixPollRequest(station), kFixPollReplyLen) != CommErr::Ok;
-            done = !failed && FixDone(rx_);
+            done = !failed && FixDone(trans_.Reply());
         }
     }
     port_.Close();
     if (failed) {
-        Message(msg::kCommError);
+        ShowFailure(prog_, prompter_, msg::kCommError);
     } else if (!done) {
-        Message(msg::kFixNotDone);
+        ShowFailure(prog_, prompter_, msg::kFixNotDone);
     }
 }
 
@@ -192,7 +185,7 @@ ModbusEngine::Stop ModbusEngine::ReadRegion(Store store) {
                 BlockReadReplyLen(words), 2 * words) != CommErr::Ok) {
             return Stop::CommError;
         }
-        const auto data = BlockReadData(rx_, words);
+        const auto data = BlockReadData(trans_.Reply(), words);
         if (!data || data->empty()) {
             prog_.xfer.LastErr = CommErr::WrongLength;
             return Stop::CommError;
@@ -228,15 +221,6 @@ ModbusEngine::Stop ModbusEngine::WriteRegion() {
 
 bool ModbusEngine::BreakConfirmed() {
     return ChkBreak(prog_, prompter_, prog_.Msg(msg::kBreakQuestion));
-}
-
-void ModbusEngine::Message(int index) {
-    HideProgress();
-    if (index == msg::kCommError) {
-        ShowCommError(prompter_, prog_);
-    } else {
-        ShowMsg(prompter_, prog_, index);
-    }
 }
 
 }  // namespace vq

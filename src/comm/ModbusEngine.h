@@ -7,6 +7,7 @@
 
 #include "core/Program.h"
 #include "comm/ProtocolEngine.h"
+#include "comm/Transaction.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
 #include "platform/SerialPort.h"
@@ -39,15 +40,15 @@ public:
     // DwnL without messages, then the FIX command alone when FixAfterMulti; sets the multi result.
     void MultiDwnOne() override;
 
-    // One exchange with up to three attempts on the open port. `frame` comes without its CRC;
-    // `rxLen` is the expected reply length with it; a `byteCount` of 0 or more is what reply byte 2
-    // must hold, else the reply counts as one of wrong length. The result is also left in
-    // xfer.LastErr, the bytes read in the last attempt in Reply().
+    // One transaction on the open port. `frame` comes without its CRC; `rxLen` is the expected reply
+    // length with it; a `byteCount` of 0 or more is what reply byte 2 must hold, else the reply
+    // counts as one of wrong length. The result also goes to xfer.LastErr; the bytes read in the last
+    // attempt stay in Reply().
     CommErr Trans(std::span<const std::uint8_t> frame, std::size_t rxLen, int byteCount = -1);
-    // Opens the port, runs Trans, closes the port. True (and XferOK) exactly on CommErr 0.
+    // Opens the port, runs Trans, closes the port. True (and XferOK) exactly when the reply was good.
     bool TransOnce(std::span<const std::uint8_t> frame, std::size_t rxLen);
 
-    [[nodiscard]] const Bytes& Reply() const { return rx_; }
+    [[nodiscard]] const Bytes& Reply() const { return trans_.Reply(); }
 
 private:
     enum class Stop { None, CommError, Break };
@@ -64,14 +65,13 @@ private:
     Stop ReadRegion(Store store);
     Stop WriteRegion();
     [[nodiscard]] bool BreakConfirmed();
-    void Message(int index);
 
     Program& prog_;
     SerialPort& port_;
     Clock& clock_;
     Prompter& prompter_;
     ModbusFixTiming fix_;
-    Bytes rx_;
+    Transaction trans_;
 };
 
 }  // namespace vq

@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "core/Program.h"
 #include "comm/ProgressView.h"
+#include "platform/Prompter.h"
 
 namespace vq {
 
@@ -28,9 +30,9 @@ public:
     void SetProgress(ProgressView* view) { progress_ = view; }
 
 protected:
-    void HideProgress() const {
-        if (progress_ && progress_->IsLoaded()) progress_->Hide();
-    }
+    // The message that ends an operation (communication error, stopped, FIX not done), with the
+    // progress dialog out of sight first.
+    void ShowFailure(Program& prog, Prompter& prompter, int index) const;
 
 private:
     ProgressView* progress_ = nullptr;
