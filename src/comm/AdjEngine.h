@@ -29,7 +29,8 @@ public:
 
     AdjEngine(Program& prog, SerialPort& port, Clock& clock, Prompter& prompter);
 
-    // The four characters of the words at 66 and 68; four blanks on failure (message 2 unless Quiet).
+    // The four characters of the words at 66 and 68; four blanks on failure, with the
+    // communication-error message unless Quiet.
     std::string ReadModel() override;
     // Reads [StartAdr, EndAdr) word by word into the cleared image; sets XferOK.
     bool UpL() override;

@@ -28,14 +28,18 @@ public:
     ModbusEngine(Program& prog, SerialPort& port, Clock& clock, Prompter& prompter,
                  ModbusFixTiming fix = ModbusFixTiming{});
 
-    // The model code (4 characters), "" on failure with message 2 unless Quiet or ReqMulti is set.
+    // The model code (4 characters); "" on failure, with the communication-error message unless
+    // Quiet or ReqMulti is set.
     std::string ReadModel() override;
-    // Reads [StartAdr, EndAdr) into the cleared image; sets XferOK. Message 2 or 42 on failure.
+    // Reads [StartAdr, EndAdr) into the cleared image; sets XferOK. The communication-error or
+    // stopped message on failure.
     bool UpL() override;
     // Read-back of the region (unpacked bytes from the controller), then a write of the whole region.
-    // 0 done, 1 communication error, 2 stopped; messages 2 and 42 only when showMsg.
+    // 0 done, 1 communication error, 2 stopped; the communication-error and stopped messages only
+    // when showMsg.
     int DwnL(bool showMsg) override;
-    // FIX command, the pause with the port closed, then polls until done. Message 2 or 4 on failure.
+    // FIX command, the pause with the port closed, then polls until done. The communication-error or
+    // FIX-not-done message on failure.
     void Fix() override;
     // DwnL without messages, then the FIX command alone when FixAfterMulti; sets the multi result.
     void MultiDwnOne() override;

@@ -14,7 +14,8 @@ class ProtocolEngine {
 public:
     virtual ~ProtocolEngine() = default;
 
-    // The model code read from the controller; "" or blanks on failure (message 2 unless Quiet).
+    // The model code read from the controller; "" or blanks on failure, with the communication-error
+    // message unless Quiet.
     virtual std::string ReadModel() = 0;
     // Reads [StartAdr, EndAdr) of the current station into the memory image; sets XferOK.
     virtual bool UpL() = 0;
