@@ -29,7 +29,7 @@ void BenchOwnUpload() {
     vq::AdjEngine engine(prog, port, clock, prompter);
 
     const auto t0 = std::chrono::steady_clock::now();
-    const bool ok = engine.AdjUpL();
+    const bool ok = engine.UpL();
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 
     const QRegularExpressionMatch m =

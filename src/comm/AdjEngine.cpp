@@ -15,7 +15,7 @@ inline constexpr int kMaxAdr = 0xFFFF;
 }  // namespace
 
 AdjEngine::AdjEngine(Program& prog, SerialPort& port, Clock& clock, Prompter& prompter)
-    : prog_(prog), port_(port), clock_(clock), prompter_(prompter) {}
+    : prog_(prog), port_(port), clock_(clock), prompter_(prompter), trans_(port, clock, prog.xfer) {}
 
 bool AdjEngine::OpenPort() {
     port_.SetSettings(kLineSettings);
@@ -28,45 +28,19 @@ void AdjEngine::ClosePort() {
     if (port_.IsOpen()) port_.Close();
 }
 
-void AdjEngine::Show(int index) {
-    HideProgress();
-    if (index == msg::kCommError) {
-        ShowCommError(prompter_, prog_);
-    } else {
-        ShowMsg(prompter_, prog_, index);
-    }
-}
-
-CommErr AdjEngine::AdjTrans(const OwnFrame& request) {
-    CommErr err = CommErr::NoReply;
-    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
-        // A reply that came after its attempt was given up would otherwise be read as the answer
-        // to this request, and every following word would shift by one.
-        port_.DiscardInput();
-        recvBuf_.clear();
-        if (port_.Write(request)) {
-            WaitSec(clock_, kReplyWait);
-            recvBuf_ = port_.ReadAll();
-            err = CheckOwnReply(recvBuf_);
-        } else {
-            err = CommErr::NoReply;
-        }
-        if (err == CommErr::Ok) break;
-        WaitSec(clock_, kRetryPause);
-    }
-    prog_.xfer.LastErr = err;
-    return err;
+CommErr AdjEngine::Trans(const OwnFrame& request) {
+    return trans_.Run(request, [this] { WaitSec(clock_, kReplyWait); }, CheckOwnReply);
 }
 
 std::optional<std::uint16_t> AdjEngine::ReadWord(int adr) {
     if (adr < 0 || adr > kMaxAdr) return std::nullopt;
-    if (AdjTrans(OwnReadRequest(static_cast<std::uint16_t>(adr))) != CommErr::Ok) return std::nullopt;
-    return OwnReplyWord(recvBuf_);
+    if (Trans(OwnReadRequest(static_cast<std::uint16_t>(adr))) != CommErr::Ok) return std::nullopt;
+    return OwnReplyWord(trans_.Reply());
 }
 
 bool AdjEngine::WriteWord(int adr, std::uint16_t word) {
     if (adr < 0 || adr > kMaxAdr) return false;
-    return AdjTrans(OwnWriteRequest(static_cast<std::uint16_t>(adr), word)) == CommErr::Ok;
+    return Trans(OwnWriteRequest(static_cast<std::uint16_t>(adr), word)) == CommErr::Ok;
 }
 
 std::optional<int> AdjEngine::RegionWords() const {
@@ -80,7 +54,7 @@ std::optional<int> AdjEngine::RegionWords() const {
     return static_cast<int>(words);
 }
 
-std::string AdjEngine::AdjReadModel() {
+std::string AdjEngine::ReadModel() {
     std::string model;
     {
         PortSession session(port_);
@@ -96,17 +70,17 @@ std::string AdjEngine::AdjReadModel() {
         }
     }
     if (!model.empty()) return model;
-    if (!prog_.settings.Quiet) Show(msg::kCommError);
+    if (!prog_.settings.Quiet) ShowFailure(prog_, prompter_, msg::kCommError);
     return "    ";
 }
 
-bool AdjEngine::AdjUpL() {
+bool AdjEngine::UpL() {
     MemoryImage& image = prog_.image;
     image.Clear();
     const auto stop = [&](int message) {
         ClosePort();
         prog_.xfer.XferOK = false;
-        Show(message);
+        ShowFailure(prog_, prompter_, message);
         return false;
     };
 
@@ -127,12 +101,12 @@ bool AdjEngine::AdjUpL() {
     return true;
 }
 
-int AdjEngine::AdjDwnL(bool showMsg) {
+int AdjEngine::DwnL(bool showMsg) {
     MemoryImage& image = prog_.image;
     const auto stop = [&](int result, int message) {
         ClosePort();
         prog_.xfer.XferOK = false;
-        if (showMsg) Show(message);
+        if (showMsg) ShowFailure(prog_, prompter_, message);
         return result;
     };
 
@@ -166,17 +140,17 @@ int AdjEngine::AdjDwnL(bool showMsg) {
     return 0;
 }
 
-void AdjEngine::AdjFix() {
+void AdjEngine::Fix() {
     const ParaRec* testCmd = ParaByName(prog_.stations.Cur(), "TEST_CMD");
     // Without the parameter there is no address for the FIX word; it goes nowhere.
     if (testCmd == nullptr || testCmd->Adr < 0 || testCmd->Adr > kMaxAdr) {
-        Show(msg::kCommError);
+        ShowFailure(prog_, prompter_, msg::kCommError);
         return;
     }
     const int adr = testCmd->Adr;
     const auto fail = [&](int message) {
         ClosePort();
-        Show(message);
+        ShowFailure(prog_, prompter_, message);
     };
 
     PortSession session(port_);

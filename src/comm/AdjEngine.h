@@ -7,6 +7,7 @@
 #include "core/Program.h"
 #include "comm/OwnFrames.h"
 #include "comm/ProtocolEngine.h"
+#include "comm/Transaction.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
 #include "platform/SerialPort.h"
@@ -20,33 +21,28 @@ class AdjEngine final : public ProtocolEngine {
 public:
     // This protocol always runs at 9600 baud, no parity, 8 data bits, 1 stop bit.
     static constexpr const char* kLineSettings = "9600,N,8,1";
-    static constexpr int kAttempts = 3;
+    // The controller answers within this time; the whole reply is then waiting.
     static constexpr double kReplyWait = 0.1;
-    static constexpr double kRetryPause = 0.3;
     static constexpr double kFixPause = 6.0;
     static constexpr int kFixPolls = 51;
     static constexpr std::uint16_t kFixWord = 0x4000;
 
     AdjEngine(Program& prog, SerialPort& port, Clock& clock, Prompter& prompter);
 
-    std::string ReadModel() override { return AdjReadModel(); }
-    bool UpL() override { return AdjUpL(); }
-    int DwnL(bool showMsg) override { return AdjDwnL(showMsg); }
-    void Fix() override { AdjFix(); }
-
-    // The four characters of the words at 66 and 68; four blanks on failure (message 2 unless Quiet).
-    std::string AdjReadModel();
+    // The four characters of the words at 66 and 68; four blanks on failure, with the
+    // communication-error message unless Quiet.
+    std::string ReadModel() override;
     // Reads [StartAdr, EndAdr) word by word into the cleared image; sets XferOK.
-    bool AdjUpL();
+    bool UpL() override;
     // Writes every word holding a marked byte; 0 done, 1 communication error, 2 stopped. Sets XferOK.
-    int AdjDwnL(bool showMsg);
+    int DwnL(bool showMsg) override;
     // Stores the written values in the controller: the FIX word, the pause, then the polls.
-    void AdjFix();
+    void Fix() override;
 
-    // One transaction on the open port, up to three attempts. The result also goes to LastErr; the
-    // bytes of the last attempt stay in RecvBuf().
-    CommErr AdjTrans(const OwnFrame& request);
-    [[nodiscard]] const Bytes& RecvBuf() const { return recvBuf_; }
+    // One transaction on the open port. The result also goes to LastErr; the bytes of the last
+    // attempt stay in Reply().
+    CommErr Trans(const OwnFrame& request);
+    [[nodiscard]] const Bytes& Reply() const { return trans_.Reply(); }
 
 private:
     bool OpenPort();
@@ -56,13 +52,12 @@ private:
     // Number of whole words of the region, or nullopt when the region does not fit the image or
     // the protocol's 16-bit addresses.
     [[nodiscard]] std::optional<int> RegionWords() const;
-    void Show(int index);
 
     Program& prog_;
     SerialPort& port_;
     Clock& clock_;
     Prompter& prompter_;
-    Bytes recvBuf_;
+    Transaction trans_;
 };
 
 }  // namespace vq

@@ -12,8 +12,6 @@ namespace {
 
 constexpr std::size_t kSettleLimit = 255;
 constexpr double kSettleStepSec = 0.03;
-constexpr double kRetryPauseSec = 0.3;
-constexpr int kAttempts = 3;
 
 // The first wait after sending, taken in single precision: 0.18 s for 8 bytes, 0.22 s for 12.
 double FirstWaitSec(std::size_t txLen) {
@@ -58,59 +56,54 @@ double MultiStepSeconds(std::int32_t startAdr, std::int32_t endAdr) {
 
 ModbusEngine::ModbusEngine(Program& prog, SerialPort& port, Clock& clock, Prompter& prompter,
                            ModbusFixTiming fix)
-    : prog_(prog), port_(port), clock_(clock), prompter_(prompter), fix_(fix) {}
+    : prog_(prog),
+      port_(port),
+      clock_(clock),
+      prompter_(prompter),
+      fix_(fix),
+      trans_(port, clock, prog.xfer) {}
 
-CommErr ModbusEngine::ModTrans(std::span<const std::uint8_t> frame, std::size_t rxLen, int byteCount) {
+CommErr ModbusEngine::Trans(std::span<const std::uint8_t> frame, std::size_t rxLen, int byteCount) {
     const Bytes tx = WithCrc(frame);
-    CommErr err = CommErr::NoReply;
-    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
-        rx_.clear();
-        // A reply that came too late for an earlier attempt or request must not answer this one.
-        port_.DiscardInput();
-        if (port_.Write(tx)) {
-            WaitSec(clock_, FirstWaitSec(tx.size()));
-            std::size_t last = 0;
-            for (;;) {
-                const std::size_t c = port_.BytesWaiting();
-                if (c >= kSettleLimit || c == last) break;
-                last = c;
-                WaitSec(clock_, kSettleStepSec);
-            }
-            rx_ = port_.ReadAll();
-            err = ClassifyReply(rx_, rxLen);
-            if (err == CommErr::Ok && byteCount >= 0 && rx_[2] != byteCount) err = CommErr::WrongLength;
-        } else {
-            // A port that failed under us counts as an attempt without a reply.
-            err = CommErr::NoReply;
+    // The reply is complete once a settle step brings no new byte.
+    const auto settle = [this, &tx] {
+        WaitSec(clock_, FirstWaitSec(tx.size()));
+        std::size_t last = 0;
+        for (;;) {
+            const std::size_t c = port_.BytesWaiting();
+            if (c >= kSettleLimit || c == last) break;
+            last = c;
+            WaitSec(clock_, kSettleStepSec);
         }
-        if (err == CommErr::Ok) break;
-        WaitSec(clock_, kRetryPauseSec);
-    }
-    prog_.xfer.LastErr = err;
-    return err;
+    };
+    const auto classify = [rxLen, byteCount](std::span<const std::uint8_t> rx) {
+        const CommErr err = ClassifyReply(rx, rxLen);
+        if (err == CommErr::Ok && byteCount >= 0 && rx[2] != byteCount) return CommErr::WrongLength;
+        return err;
+    };
+    return trans_.Run(tx, settle, classify);
 }
 
-bool ModbusEngine::ModTransOnce(std::span<const std::uint8_t> frame, std::size_t rxLen) {
+bool ModbusEngine::TransOnce(std::span<const std::uint8_t> frame, std::size_t rxLen) {
     PortSession session(port_);
     bool ok = false;
     if (OpenPort()) {
-        ok = ModTrans(frame, rxLen) == CommErr::Ok;
+        ok = Trans(frame, rxLen) == CommErr::Ok;
     } else {
-        rx_.clear();
-        prog_.xfer.LastErr = CommErr::NoReply;
+        trans_.NotSent();
     }
     port_.Close();
     prog_.xfer.XferOK = ok;
     return ok;
 }
 
-std::string ModbusEngine::ModReadModel() {
-    if (ModTransOnce(ModelReadRequest(Station()), kModelReplyLen)) return ModelFromReply(rx_);
-    if (!prog_.settings.Quiet && !prog_.xfer.ReqMulti) Message(msg::kCommError);
+std::string ModbusEngine::ReadModel() {
+    if (TransOnce(ModelReadRequest(Station()), kModelReplyLen)) return ModelFromReply(trans_.Reply());
+    if (!prog_.settings.Quiet && !prog_.xfer.ReqMulti) ShowFailure(prog_, prompter_, msg::kCommError);
     return {};
 }
 
-bool ModbusEngine::ModUpL() {
+bool ModbusEngine::UpL() {
     PortSession session(port_);
     prog_.image.Clear();
     Stop stop = Stop::CommError;
@@ -120,12 +113,12 @@ bool ModbusEngine::ModUpL() {
     }
     port_.Close();
     prog_.xfer.XferOK = stop == Stop::None;
-    if (stop == Stop::CommError) Message(msg::kCommError);
-    if (stop == Stop::Break) Message(msg::kStopped);
+    if (stop == Stop::CommError) ShowFailure(prog_, prompter_, msg::kCommError);
+    if (stop == Stop::Break) ShowFailure(prog_, prompter_, msg::kStopped);
     return stop == Stop::None;
 }
 
-int ModbusEngine::ModDwnL(bool showMsg) {
+int ModbusEngine::DwnL(bool showMsg) {
     PortSession session(port_);
     Stop stop = Stop::CommError;
     if (RegionFits() && OpenPort()) {
@@ -144,8 +137,8 @@ int ModbusEngine::ModDwnL(bool showMsg) {
     }
     port_.Close();
     prog_.xfer.XferOK = stop == Stop::None;
-    if (showMsg && stop == Stop::CommError) Message(msg::kCommError);
-    if (showMsg && stop == Stop::Break) Message(msg::kStopped);
+    if (showMsg && stop == Stop::CommError) ShowFailure(prog_, prompter_, msg::kCommError);
+    if (showMsg && stop == Stop::Break) ShowFailure(prog_, prompter_, msg::kStopped);
     switch (stop) {
         case Stop::None:
             return 0;
@@ -157,34 +150,34 @@ int ModbusEngine::ModDwnL(bool showMsg) {
     return 2;
 }
 
-void ModbusEngine::ModFix() {
+void ModbusEngine::Fix() {
     PortSession session(port_);
     const std::uint8_t station = Station();
-    bool failed = !OpenPort() || ModTrans(FixCommandRequest(station), kFixCommandReplyLen) != CommErr::Ok;
+    bool failed = !OpenPort() || Trans(FixCommandRequest(station), kFixCommandReplyLen) != CommErr::Ok;
     bool done = false;
     if (!failed) {
         port_.Close();
         WaitSec(clock_, fix_.pauseSec);
         failed = !OpenPort();
         for (int poll = 1; !failed && !done && poll <= fix_.polls; ++poll) {
-            failed = ModTrans(FixPollRequest(station), kFixPollReplyLen) != CommErr::Ok;
-            done = !failed && FixDone(rx_);
+            failed = Trans(FixPollRequest(station), kFixPollReplyLen) != CommErr::Ok;
+            done = !failed && FixDone(trans_.Reply());
         }
     }
     port_.Close();
     if (failed) {
-        Message(msg::kCommError);
+        ShowFailure(prog_, prompter_, msg::kCommError);
     } else if (!done) {
-        Message(msg::kFixNotDone);
+        ShowFailure(prog_, prompter_, msg::kFixNotDone);
     }
 }
 
-void ModbusEngine::ModMultiDwnOne() {
-    int result = ModDwnL(false);
+void ModbusEngine::MultiDwnOne() {
+    int result = DwnL(false);
     if (result == 0 && prog_.xfer.FixAfterMulti) {
         PortSession session(port_);
         const bool sent =
-            OpenPort() && ModTrans(FixCommandRequest(Station()), kFixCommandReplyLen) == CommErr::Ok;
+            OpenPort() && Trans(FixCommandRequest(Station()), kFixCommandReplyLen) == CommErr::Ok;
         port_.Close();
         if (!sent) result = 1;
     }
@@ -220,12 +213,12 @@ ModbusEngine::Stop ModbusEngine::ReadRegion(Store store) {
     while (adr < st.EndAdr) {
         const int words = ReadBlockWords(adr, st.EndAdr);
         // The reply's own byte count must agree with the words asked, or it would steer the copy.
-        if (ModTrans(
+        if (Trans(
                 BlockReadRequest(station, static_cast<std::uint16_t>(adr), static_cast<std::uint8_t>(words)),
                 BlockReadReplyLen(words), 2 * words) != CommErr::Ok) {
             return Stop::CommError;
         }
-        const auto data = BlockReadData(rx_, words);
+        const auto data = BlockReadData(trans_.Reply(), words);
         if (!data || data->empty()) {
             prog_.xfer.LastErr = CommErr::WrongLength;
             return Stop::CommError;
@@ -249,8 +242,8 @@ ModbusEngine::Stop ModbusEngine::WriteRegion() {
         Bytes data;
         data.reserve(static_cast<std::size_t>(n));
         std::transform(first, first + n, std::back_inserter(data), [](const EpDatRec& r) { return r.Dat; });
-        if (ModTrans(BlockWriteRequest(station, static_cast<std::uint16_t>(adr), data),
-                     kBlockWriteReplyLen) != CommErr::Ok) {
+        if (Trans(BlockWriteRequest(station, static_cast<std::uint16_t>(adr), data), kBlockWriteReplyLen) !=
+            CommErr::Ok) {
             return Stop::CommError;
         }
         adr += n;
@@ -261,15 +254,6 @@ ModbusEngine::Stop ModbusEngine::WriteRegion() {
 
 bool ModbusEngine::BreakConfirmed() {
     return ChkBreak(prog_, prompter_, prog_.Msg(msg::kBreakQuestion));
-}
-
-void ModbusEngine::Message(int index) {
-    HideProgress();
-    if (index == msg::kCommError) {
-        ShowCommError(prompter_, prog_);
-    } else {
-        ShowMsg(prompter_, prog_, index);
-    }
 }
 
 }  // namespace vq

@@ -7,6 +7,7 @@
 
 #include "core/Program.h"
 #include "comm/ProtocolEngine.h"
+#include "comm/Transaction.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
 #include "platform/SerialPort.h"
@@ -32,33 +33,31 @@ public:
     ModbusEngine(Program& prog, SerialPort& port, Clock& clock, Prompter& prompter,
                  ModbusFixTiming fix = ModbusFixTiming{});
 
-    std::string ReadModel() override { return ModReadModel(); }
-    bool UpL() override { return ModUpL(); }
-    int DwnL(bool showMsg) override { return ModDwnL(showMsg); }
-    void Fix() override { ModFix(); }
-    void MultiDwnOne() override { ModMultiDwnOne(); }
-
-    // The model code (4 characters), "" on failure with message 2 unless Quiet or ReqMulti is set.
-    std::string ModReadModel();
-    // Reads [StartAdr, EndAdr) into the cleared image; sets XferOK. Message 2 or 42 on failure.
-    bool ModUpL();
+    // The model code (4 characters); "" on failure, with the communication-error message unless
+    // Quiet or ReqMulti is set.
+    std::string ReadModel() override;
+    // Reads [StartAdr, EndAdr) into the cleared image; sets XferOK. The communication-error or
+    // stopped message on failure.
+    bool UpL() override;
     // Read-back of the region (unpacked bytes from the controller), then a write of the whole region.
-    // 0 done, 1 communication error, 2 stopped; messages 2 and 42 only when showMsg.
-    int ModDwnL(bool showMsg);
-    // FIX command, the pause with the port closed, then polls until done. Message 2 or 4 on failure.
-    void ModFix();
-    // ModDwnL without messages, then the FIX command alone when FixAfterMulti; sets the multi result.
-    void ModMultiDwnOne();
+    // 0 done, 1 communication error, 2 stopped; the communication-error and stopped messages only
+    // when showMsg.
+    int DwnL(bool showMsg) override;
+    // FIX command, the pause with the port closed, then polls until done. The communication-error or
+    // FIX-not-done message on failure.
+    void Fix() override;
+    // DwnL without messages, then the FIX command alone when FixAfterMulti; sets the multi result.
+    void MultiDwnOne() override;
 
-    // One exchange with up to three attempts on the open port. `frame` comes without its CRC;
-    // `rxLen` is the expected reply length with it; a `byteCount` of 0 or more is what reply byte 2
-    // must hold, else the reply counts as one of wrong length. The result is also left in
-    // xfer.LastErr, the bytes read in the last attempt in RxBuf().
-    CommErr ModTrans(std::span<const std::uint8_t> frame, std::size_t rxLen, int byteCount = -1);
-    // Opens the port, runs ModTrans, closes the port. True (and XferOK) exactly on CommErr 0.
-    bool ModTransOnce(std::span<const std::uint8_t> frame, std::size_t rxLen);
+    // One transaction on the open port. `frame` comes without its CRC; `rxLen` is the expected reply
+    // length with it; a `byteCount` of 0 or more is what reply byte 2 must hold, else the reply
+    // counts as one of wrong length. The result also goes to xfer.LastErr; the bytes read in the last
+    // attempt stay in Reply().
+    CommErr Trans(std::span<const std::uint8_t> frame, std::size_t rxLen, int byteCount = -1);
+    // Opens the port, runs Trans, closes the port. True (and XferOK) exactly when the reply was good.
+    bool TransOnce(std::span<const std::uint8_t> frame, std::size_t rxLen);
 
-    [[nodiscard]] const Bytes& RxBuf() const { return rx_; }
+    [[nodiscard]] const Bytes& Reply() const { return trans_.Reply(); }
 
 private:
     enum class Stop { None, CommError, Break };
@@ -75,14 +74,13 @@ private:
     Stop ReadRegion(Store store);
     Stop WriteRegion();
     [[nodiscard]] bool BreakConfirmed();
-    void Message(int index);
 
     Program& prog_;
     SerialPort& port_;
     Clock& clock_;
     Prompter& prompter_;
     ModbusFixTiming fix_;
-    Bytes rx_;
+    Transaction trans_;
 };
 
 }  // namespace vq

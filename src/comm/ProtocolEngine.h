@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "core/Program.h"
 #include "comm/ProgressView.h"
+#include "platform/Prompter.h"
 
 namespace vq {
 
@@ -12,7 +14,8 @@ class ProtocolEngine {
 public:
     virtual ~ProtocolEngine() = default;
 
-    // The model code read from the controller; "" or blanks on failure (message 2 unless Quiet).
+    // The model code read from the controller; "" or blanks on failure, with the communication-error
+    // message unless Quiet.
     virtual std::string ReadModel() = 0;
     // Reads [StartAdr, EndAdr) of the current station into the memory image; sets XferOK.
     virtual bool UpL() = 0;
@@ -28,9 +31,9 @@ public:
     void SetProgress(ProgressView* view) { progress_ = view; }
 
 protected:
-    void HideProgress() const {
-        if (progress_ && progress_->IsLoaded()) progress_->Hide();
-    }
+    // The message that ends an operation (communication error, stopped, FIX not done), with the
+    // progress dialog out of sight first.
+    void ShowFailure(Program& prog, Prompter& prompter, int index) const;
 
 private:
     ProgressView* progress_ = nullptr;

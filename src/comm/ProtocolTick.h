@@ -19,7 +19,7 @@ inline constexpr double kStepFix = 1000.0 / 60;           // about 5.9 s
 // model read, and runs its whole exchange before it returns. A firing while a tick runs (from inside
 // one of its waits) does nothing. The served flag and TimerBusy are cleared in every outcome, so the
 // waiting requester always goes on. An operation that throws is a failed transfer and is told as one
-// (message 2) through `prompter`.
+// (the communication-error message) through `prompter`.
 void AdjTimerProc(Program& prog, ProtocolEngine& engine, ProgressView& view, Prompter& prompter);
 void ModTimerProc(Program& prog, ProtocolEngine& engine, ProgressView& view, Prompter& prompter);
 

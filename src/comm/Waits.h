@@ -16,8 +16,8 @@ namespace vq {
 // Key filter of the station-number boxes: digits and BackSpace pass, every other key gives 0.
 [[nodiscard]] int KeyNumOnly(int keyAscii);
 
-// A typed station number made valid: not a number gives message 12 and 1; below 1 or above 255
-// (however large) gives message 14 and the nearer limit.
+// A typed station number made valid: not a number gives the not-a-number message and 1; below 1 or
+// above 255 (however large) gives the station-number range message and the nearer limit.
 [[nodiscard]] std::int32_t ChkStnoText(Program& prog, Prompter& prompter, const std::string& text);
 
 }  // namespace vq

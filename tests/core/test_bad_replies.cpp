@@ -366,18 +366,18 @@ protected:
 TEST_F(BadModbusReplies, UploadGetsTheControllersBytesOrTellsMessage2) {
     const int blockBytes = 2 * kMaxBlockWords;
     waitBudget = (kImageSize / blockBytes + 1) * 3 * kAttemptWaits;
-    UploadRounds(11, kModbusUploads, 1, blockBytes, ctl.mem, [this] { return engine.ModUpL(); });
+    UploadRounds(11, kModbusUploads, 1, blockBytes, ctl.mem, [this] { return engine.UpL(); });
 }
 
 TEST_F(BadModbusReplies, DownloadWritesWhatWasPackedOrTellsMessage2) {
     waitBudget =
         (kImageSize / (2 * kMaxBlockWords) + 1 + kImageSize / kMaxBlockWriteBytes + 1) * 3 * kAttemptWaits;
-    DownloadRounds(15, kDownloads, 1, kMaxBlockWriteBytes, ctl.mem, [this] { return engine.ModDwnL(true); });
+    DownloadRounds(15, kDownloads, 1, kMaxBlockWriteBytes, ctl.mem, [this] { return engine.DwnL(true); });
 }
 
 TEST_F(BadModbusReplies, ModelReadGetsTheCodeOrTellsMessage2) {
     waitBudget = 3 * kAttemptWaits;
-    ModelReadRounds(12, "", [this] { return engine.ModReadModel(); });
+    ModelReadRounds(12, "", [this] { return engine.ReadModel(); });
 }
 
 // --- Own protocol --------------------------------------------------------------------------------
@@ -458,20 +458,20 @@ protected:
 TEST_F(BadOwnReplies, UploadGetsTheControllersWordsOrTellsMessage2) {
     waitBudget = kImageSize / 2 * 3 * kAttemptWaits;
     // An upload is a few hundred requests here: most of them come through whole.
-    UploadRounds(13, kOwnUploads, 4, 2, ctl.mem, [this] { return engine.AdjUpL(); });
+    UploadRounds(13, kOwnUploads, 4, 2, ctl.mem, [this] { return engine.UpL(); });
 }
 
 TEST_F(BadOwnReplies, DownloadWritesWhatWasPackedOrTellsMessage2) {
     // A word of which one byte only is marked is read before it is written.
     waitBudget = kImageSize / 2 * 2 * 3 * kAttemptWaits;
-    DownloadRounds(16, kDownloads, 4, 2, ctl.mem, [this] { return engine.AdjDwnL(true); });
+    DownloadRounds(16, kDownloads, 4, 2, ctl.mem, [this] { return engine.DwnL(true); });
 }
 
 TEST_F(BadOwnReplies, ModelReadGetsTheCodeOrTellsMessage2) {
     waitBudget = 2 * 3 * kAttemptWaits;
     const char* model = "M512";
     std::copy(model, model + 4, ctl.mem.begin() + 66);
-    ModelReadRounds(14, "    ", [this] { return engine.AdjReadModel(); });
+    ModelReadRounds(14, "    ", [this] { return engine.ReadModel(); });
 }
 
 }  // namespace

@@ -67,14 +67,14 @@ protected:
 TEST_F(ModbusEngineTest, GoodReplyCostsFirstWaitAndOneSettleStep) {
     ASSERT_TRUE(port.Open());
     const double t0 = clock.Now();
-    EXPECT_EQ(CommErr::Ok, engine.ModTrans(ModelReadRequest(1), kModelReplyLen));
+    EXPECT_EQ(CommErr::Ok, engine.Trans(ModelReadRequest(1), kModelReplyLen));
     EXPECT_NEAR(0.18 + 0.03, clock.Now() - t0, kTol);
     ASSERT_EQ(1u, port.written.size());
     EXPECT_EQ(WithCrc(ModelReadRequest(1)), port.written[0]);
-    EXPECT_EQ(13u, engine.RxBuf().size());
+    EXPECT_EQ(13u, engine.Reply().size());
 
     const double t1 = clock.Now();
-    EXPECT_EQ(CommErr::Ok, engine.ModTrans(BlockReadRequest(1, 0, 60), BlockReadReplyLen(60)));
+    EXPECT_EQ(CommErr::Ok, engine.Trans(BlockReadRequest(1, 0, 60), BlockReadReplyLen(60)));
     EXPECT_NEAR(0.22 + 0.03, clock.Now() - t1, kTol);
 }
 
@@ -105,7 +105,7 @@ TEST_F(ModbusEngineTest, EveryFailureClassTakesThreeAttemptsWithPauses) {
         const Bytes reply = c.reply;
         ctl.fault = [reply](const Bytes&, int) { return std::optional<Reply>(Reply{reply, 0.01}); };
         const double t0 = clock.Now();
-        EXPECT_EQ(c.want, engine.ModTrans(ModelReadRequest(1), kModelReplyLen));
+        EXPECT_EQ(c.want, engine.Trans(ModelReadRequest(1), kModelReplyLen));
         EXPECT_EQ(c.want, prog.xfer.LastErr);
         EXPECT_EQ(3u, port.written.size());
         // The pause follows the third attempt too.
@@ -117,7 +117,7 @@ TEST_F(ModbusEngineTest, SecondAttemptSucceedsAfterOneFailedAttemptAndItsPause) 
     ctl.fault = [](const Bytes&, int n) { return n == 0 ? std::optional<Reply>(Reply{}) : std::nullopt; };
     ASSERT_TRUE(port.Open());
     const double t0 = clock.Now();
-    EXPECT_EQ(CommErr::Ok, engine.ModTrans(ModelReadRequest(1), kModelReplyLen));
+    EXPECT_EQ(CommErr::Ok, engine.Trans(ModelReadRequest(1), kModelReplyLen));
     EXPECT_NEAR(0.18 + 0.3 + 0.18 + 0.03, clock.Now() - t0, kTol);
     EXPECT_EQ(2u, port.written.size());
 }
@@ -132,7 +132,7 @@ TEST_F(ModbusEngineTest, LateReplyIsDiscardedBeforeTheNextAttempt) {
         late.delay = 0.4;
         return late;
     };
-    EXPECT_EQ("M512", engine.ModReadModel());
+    EXPECT_EQ("M512", engine.ReadModel());
     EXPECT_TRUE(prog.xfer.XferOK);
     EXPECT_EQ(2u, port.written.size());
     EXPECT_EQ(2, port.discards);
@@ -150,12 +150,12 @@ TEST_F(ModbusEngineTest, ReplyOvertakingALateOneIsTakenAndTheLateOneDroppedLater
         return late;
     };
     ASSERT_TRUE(port.Open());
-    EXPECT_EQ(CommErr::Ok, engine.ModTrans(ModelReadRequest(1), kModelReplyLen));
-    EXPECT_EQ("M512", ModelFromReply(engine.RxBuf()));
+    EXPECT_EQ(CommErr::Ok, engine.Trans(ModelReadRequest(1), kModelReplyLen));
+    EXPECT_EQ("M512", ModelFromReply(engine.Reply()));
     EXPECT_EQ(2u, port.written.size());
     clock.Advance(0.1);
-    EXPECT_EQ(CommErr::Ok, engine.ModTrans(ModelReadRequest(1), kModelReplyLen));
-    EXPECT_EQ("M512", ModelFromReply(engine.RxBuf()));
+    EXPECT_EQ(CommErr::Ok, engine.Trans(ModelReadRequest(1), kModelReplyLen));
+    EXPECT_EQ("M512", ModelFromReply(engine.Reply()));
     EXPECT_EQ(3u, port.written.size());
 }
 
@@ -165,7 +165,7 @@ TEST_F(ModbusEngineTest, ReplyFromAnotherStationIsAccepted) {
         other[0] = 42;
         return ctl.Answer(Bytes(other.begin(), other.end() - 2));
     };
-    EXPECT_EQ("M512", engine.ModReadModel());
+    EXPECT_EQ("M512", engine.ReadModel());
 }
 
 // Bytes that keep coming every 0.02 s keep the settle loop going until 255 are waiting.
@@ -210,17 +210,17 @@ TEST(ModbusTransaction, SettleLoopStopsAt255Bytes) {
     ModbusEngine engine(prog, port, clock, prompts);
     ASSERT_TRUE(port.Open());
     const double t0 = clock.Now();
-    EXPECT_EQ(CommErr::BadCheck, engine.ModTrans(ModelReadRequest(1), kModelReplyLen));
+    EXPECT_EQ(CommErr::BadCheck, engine.Trans(ModelReadRequest(1), kModelReplyLen));
     // 0.18 s brings 9 bytes; each 0.03 s step one or two more, until 255 are there (5.1 s).
-    EXPECT_GE(engine.RxBuf().size(), 255u);
-    EXPECT_LE(engine.RxBuf().size(), 256u);
+    EXPECT_GE(engine.Reply().size(), 255u);
+    EXPECT_LE(engine.Reply().size(), 256u);
     EXPECT_GE(clock.Now() - t0, 5.1 + 0.3);
 }
 
 TEST_F(ModbusEngineTest, PortThatFailsUnderTheTransactionGivesNoReply) {
     // Not open: the writes fail, every attempt counts as one without a reply.
-    EXPECT_EQ(CommErr::NoReply, engine.ModTrans(ModelReadRequest(1), kModelReplyLen));
-    EXPECT_TRUE(engine.RxBuf().empty());
+    EXPECT_EQ(CommErr::NoReply, engine.Trans(ModelReadRequest(1), kModelReplyLen));
+    EXPECT_TRUE(engine.Reply().empty());
 }
 
 // --- Model read --------------------------------------------------------------------------------
@@ -235,7 +235,7 @@ TEST_F(ModbusEngineTest, ModelReadOpensAndClosesAroundOneExchange) {
 TEST_F(ModbusEngineTest, FailedModelReadAnswersEmptyAndTellsUnlessQuiet) {
     ctl.fault = [](const Bytes&, int) { return std::optional<Reply>(Reply{}); };
     prompts.Expect(Msg(msg::kCommError), Answer::Ok);
-    EXPECT_EQ("", engine.ModReadModel());
+    EXPECT_EQ("", engine.ReadModel());
     EXPECT_FALSE(prog.xfer.XferOK);
     EXPECT_EQ(CommErr::NoReply, prog.xfer.LastErr);
     ASSERT_EQ(1u, prompts.shown.size());
@@ -243,10 +243,10 @@ TEST_F(ModbusEngineTest, FailedModelReadAnswersEmptyAndTellsUnlessQuiet) {
     ExpectPortClosedAfterEveryOpen();
 
     prog.settings.Quiet = true;
-    EXPECT_EQ("", engine.ModReadModel());
+    EXPECT_EQ("", engine.ReadModel());
     prog.settings.Quiet = false;
     prog.xfer.ReqMulti = true;
-    EXPECT_EQ("", engine.ModReadModel());
+    EXPECT_EQ("", engine.ReadModel());
     EXPECT_EQ(1u, prompts.shown.size());
 }
 

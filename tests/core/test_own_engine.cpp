@@ -90,7 +90,7 @@ TEST_F(OwnEngineTest, UploadReadsTheRegionWordByWordAtTheOwnLineSettings) {
     prog.image.EpDat[300] = {0xBB, true};
     const double t0 = clock.Now();
 
-    EXPECT_TRUE(engine.AdjUpL());
+    EXPECT_TRUE(engine.UpL());
 
     EXPECT_TRUE(prog.xfer.XferOK);
     EXPECT_EQ("9600,N,8,1", port.Settings());
@@ -108,7 +108,7 @@ TEST_F(OwnEngineTest, UploadReadsTheRegionWordByWordAtTheOwnLineSettings) {
 
 TEST_F(OwnEngineTest, OddRegionLeavesTheLastByteAlone) {
     prog.Cur().EndAdr = 105;
-    EXPECT_TRUE(engine.AdjUpL());
+    EXPECT_TRUE(engine.UpL());
     EXPECT_EQ((std::vector<Sent>{{kOwnRead, 100, 0}, {kOwnRead, 102, 0}}), SentFrames());
     EXPECT_EQ(ctrl.mem[103], prog.image.EpDat[3].Dat);
     EXPECT_EQ(0, prog.image.EpDat[4].Dat);
@@ -116,7 +116,7 @@ TEST_F(OwnEngineTest, OddRegionLeavesTheLastByteAlone) {
     // A byte packed at EndAdr - 1 of an odd region is not written either, and keeps its mark.
     port.written.clear();
     Mark(4, 0x55);
-    EXPECT_EQ(0, engine.AdjDwnL(true));
+    EXPECT_EQ(0, engine.DwnL(true));
     EXPECT_TRUE(port.written.empty());
     EXPECT_TRUE(prog.image.EpDat[4].Chg);
 }
@@ -140,14 +140,14 @@ TEST_F(OwnEngineTest, RegionTheImageCannotHoldIsRefusedBeforeAnythingIsSent) {
         prog.Cur().EndAdr = c.end;
         port.written.clear();
         if (!c.ok) ExpectBox("Communication or file error");
-        EXPECT_EQ(c.ok, engine.AdjUpL());
+        EXPECT_EQ(c.ok, engine.UpL());
         EXPECT_EQ(c.ok, prog.xfer.XferOK);
         EXPECT_EQ(static_cast<std::size_t>(c.words), port.written.size());
 
         port.written.clear();
         for (int j = 0; j < kImageSize; ++j) prog.image.EpDat[j].Chg = true;
         if (!c.ok) ExpectBox("Communication or file error");
-        EXPECT_EQ(c.ok ? 0 : 1, engine.AdjDwnL(true));
+        EXPECT_EQ(c.ok ? 0 : 1, engine.DwnL(true));
         EXPECT_EQ(static_cast<std::size_t>(c.words), port.written.size());
         EXPECT_FALSE(port.IsOpen());
     }
@@ -191,13 +191,13 @@ TEST_F(OwnEngineTest, TransactionFaults) {
         port.written.clear();
         ASSERT_TRUE(port.Open());
         const double t0 = clock.Now();
-        EXPECT_EQ(c.expected, engine.AdjTrans(OwnReadRequest(66)));
+        EXPECT_EQ(c.expected, engine.Trans(OwnReadRequest(66)));
         EXPECT_EQ(c.expected, prog.xfer.LastErr);
         EXPECT_NEAR(c.seconds, clock.Now() - t0, 1e-9);
         EXPECT_EQ(static_cast<std::size_t>(c.sends), port.written.size());
         for (const Bytes& f : port.written) EXPECT_EQ(port.written.front(), f);
         if (c.expected == CommErr::Ok) {
-            EXPECT_EQ(0x1234, OwnReplyWord(engine.RecvBuf()));
+            EXPECT_EQ(0x1234, OwnReplyWord(engine.Reply()));
         }
         port.Close();
     }
@@ -205,7 +205,7 @@ TEST_F(OwnEngineTest, TransactionFaults) {
 
 TEST_F(OwnEngineTest, WriteFailureOfThePortIsAnAttemptWithoutReply) {
     // Port not open: every write is refused by the port.
-    EXPECT_EQ(CommErr::NoReply, engine.AdjTrans(OwnReadRequest(66)));
+    EXPECT_EQ(CommErr::NoReply, engine.Trans(OwnReadRequest(66)));
     EXPECT_NEAR(3 * 0.3, clock.Now() - 1000.0, 1e-9);
 }
 
@@ -217,7 +217,7 @@ TEST_F(OwnEngineTest, LateRepliesAreDroppedSoWordsDoNotShift) {
         if (n < 2) return Reply{normal.bytes, 0.12};
         return normal;
     };
-    EXPECT_TRUE(engine.AdjUpL());
+    EXPECT_TRUE(engine.UpL());
     for (int j = 0; j < 20; ++j) EXPECT_EQ(ctrl.mem[100 + j], prog.image.EpDat[j].Dat) << j;
     EXPECT_EQ(12u, port.written.size());  // three attempts for the first word
     EXPECT_GE(port.discards, 12);
@@ -228,7 +228,7 @@ TEST_F(OwnEngineTest, UploadStopsOnACommunicationErrorWithTheWordsReadSoFar) {
         return n >= 3 ? std::nullopt : std::optional<Reply>(normal);
     };
     ExpectBox("Communication or file error");
-    EXPECT_FALSE(engine.AdjUpL());
+    EXPECT_FALSE(engine.UpL());
     EXPECT_FALSE(prog.xfer.XferOK);
     EXPECT_EQ(3u + 3u, port.written.size());
     for (int j = 0; j < 6; ++j) EXPECT_EQ(ctrl.mem[100 + j], prog.image.EpDat[j].Dat);
@@ -251,7 +251,7 @@ TEST_F(OwnEngineTest, BreakDuringUpload) {
         };
         ExpectBox("Stop?", answer);
         if (answer == Answer::Ok) ExpectBox("Stopped");
-        const bool ok = engine.AdjUpL();
+        const bool ok = engine.UpL();
         EXPECT_EQ(answer == Answer::Cancel, ok);
         EXPECT_EQ(ok, prog.xfer.XferOK);
         EXPECT_FALSE(prog.xfer.BreakReq);
@@ -266,25 +266,25 @@ TEST_F(OwnEngineTest, PortThatCannotBeOpenedIsACommunicationError) {
     port.failOpen = true;
     const std::string box = "Communication or file error\r\ncannot open";
     ExpectBox(box);
-    EXPECT_FALSE(engine.AdjUpL());
+    EXPECT_FALSE(engine.UpL());
     EXPECT_FALSE(prog.xfer.XferOK);
     EXPECT_EQ("cannot open", prog.xfer.PortError);
 
     prog.xfer.XferOK = true;
     Mark(0, 1);
-    EXPECT_EQ(1, engine.AdjDwnL(false));  // no message without ShowMsg
+    EXPECT_EQ(1, engine.DwnL(false));  // no message without ShowMsg
     EXPECT_FALSE(prog.xfer.XferOK);
     EXPECT_TRUE(prog.image.EpDat[0].Chg);
 
     ExpectBox(box);
-    EXPECT_EQ(1, engine.AdjDwnL(true));
+    EXPECT_EQ(1, engine.DwnL(true));
 
     ExpectBox(box);
-    EXPECT_EQ("    ", engine.AdjReadModel());
+    EXPECT_EQ("    ", engine.ReadModel());
 
     SetTestCmd(200);
     ExpectBox(box);
-    engine.AdjFix();
+    engine.Fix();
 
     EXPECT_TRUE(port.written.empty());
     EXPECT_FALSE(port.IsOpen());
@@ -293,7 +293,7 @@ TEST_F(OwnEngineTest, PortThatCannotBeOpenedIsACommunicationError) {
     port.failOpen = false;
     port.respond = nullptr;
     ExpectBox("Communication or file error");
-    EXPECT_FALSE(engine.AdjUpL());
+    EXPECT_FALSE(engine.UpL());
     EXPECT_EQ("", prog.xfer.PortError);
     EXPECT_TRUE(prompts.AllConsumed());
 }
@@ -304,7 +304,7 @@ TEST_F(OwnEngineTest, ModelIsTheFourBytesOfWords66And68) {
     const std::uint8_t code[] = {'M', '5', '1', '2'};
     std::copy(std::begin(code), std::end(code), ctrl.mem.begin() + 66);
     prog.xfer.XferOK = false;
-    EXPECT_EQ("M512", engine.AdjReadModel());
+    EXPECT_EQ("M512", engine.ReadModel());
     EXPECT_EQ((std::vector<Sent>{{kOwnRead, 66, 0}, {kOwnRead, 68, 0}}), SentFrames());
     EXPECT_FALSE(prog.xfer.XferOK);  // untouched
     EXPECT_EQ("9600,N,8,1", port.Settings());
@@ -315,7 +315,7 @@ TEST_F(OwnEngineTest, ModelIsTheFourBytesOfWords66And68) {
     EXPECT_EQ(std::string("M\0\xFF"
                           "2",
                           4),
-              engine.AdjReadModel());  // bytes as they are
+              engine.ReadModel());  // bytes as they are
     EXPECT_TRUE(prompts.shown.empty());
 }
 
@@ -329,7 +329,7 @@ TEST_F(OwnEngineTest, FailedModelReadGivesBlanksAndMessageUnlessQuiet) {
             };
             prog.settings.Quiet = quiet;
             if (!quiet) ExpectBox("Communication or file error");
-            EXPECT_EQ("    ", engine.AdjReadModel());
+            EXPECT_EQ("    ", engine.ReadModel());
             EXPECT_FALSE(port.IsOpen());
         }
     }
@@ -380,7 +380,7 @@ TEST_F(OwnEngineTest, DownloadSendsOnlyWordsWithAMarkedByte) {
         port.written.clear();
         prog.xfer.XferOK = false;
 
-        EXPECT_EQ(0, engine.AdjDwnL(true));
+        EXPECT_EQ(0, engine.DwnL(true));
 
         EXPECT_TRUE(prog.xfer.XferOK);
         EXPECT_EQ(c.expected, SentFrames());
@@ -427,7 +427,7 @@ TEST_F(OwnEngineTest, DownloadStopsAtAFailedWriteOrReadKeepingTheMarksNotPassed)
         Mark(11, 5);
         port.written.clear();
         if (c.showMsg) ExpectBox("Communication or file error");
-        EXPECT_EQ(1, engine.AdjDwnL(c.showMsg));
+        EXPECT_EQ(1, engine.DwnL(c.showMsg));
         EXPECT_FALSE(prog.xfer.XferOK);
         EXPECT_EQ(c.sends, port.written.size());
         for (int cell : {0, 1, 4, 10, 11})
@@ -441,7 +441,7 @@ TEST_F(OwnEngineTest, BreakIsAskedAfterEveryWordOfADownloadEvenWithNothingMarked
     // Nothing marked, so no waits happen: Break pressed before the run is heard after the first word.
     prog.xfer.BreakReq = true;
     ExpectBox("Stop?", Answer::Cancel);
-    EXPECT_EQ(0, engine.AdjDwnL(true));
+    EXPECT_EQ(0, engine.DwnL(true));
     EXPECT_TRUE(port.written.empty());
 
     Mark(0, 9);
@@ -451,7 +451,7 @@ TEST_F(OwnEngineTest, BreakIsAskedAfterEveryWordOfADownloadEvenWithNothingMarked
     prog.xfer.BreakReq = true;
     ExpectBox("Stop?", Answer::Ok);
     ExpectBox("Stopped");
-    EXPECT_EQ(2, engine.AdjDwnL(true));
+    EXPECT_EQ(2, engine.DwnL(true));
     EXPECT_FALSE(prog.xfer.XferOK);
     EXPECT_EQ(1u, port.written.size());  // the first word was written before the question
     EXPECT_FALSE(prog.image.EpDat[0].Chg);
@@ -459,7 +459,7 @@ TEST_F(OwnEngineTest, BreakIsAskedAfterEveryWordOfADownloadEvenWithNothingMarked
 
     prog.xfer.BreakReq = true;
     ExpectBox("Stop?", Answer::Ok);  // stopped again, silently this time
-    EXPECT_EQ(2, engine.AdjDwnL(false));
+    EXPECT_EQ(2, engine.DwnL(false));
     EXPECT_TRUE(prompts.AllConsumed());
     EXPECT_FALSE(port.IsOpen());
 }
@@ -493,7 +493,7 @@ TEST_F(OwnEngineTest, FixWritesTheFixWordPausesWithThePortClosedAndPolls) {
         if (c.message) ExpectBox(*c.message);
         const double t0 = clock.Now();
 
-        engine.AdjFix();
+        engine.Fix();
 
         std::vector<Sent> expected{{kOwnWrite, 240, 0x4000}};
         for (std::size_t i = 0; i < c.polls; ++i) expected.push_back({kOwnRead, 240, 0});
@@ -528,7 +528,7 @@ TEST_F(OwnEngineTest, FixFailures) {
         };
         port.written.clear();
         ExpectBox("Communication or file error");
-        engine.AdjFix();
+        engine.Fix();
         EXPECT_EQ(c.sends, port.written.size());
         EXPECT_FALSE(port.IsOpen());
     }
@@ -539,7 +539,7 @@ TEST_F(OwnEngineTest, FixWithoutATestCmdParameterSendsNothing) {
     // Para(ParaMax + 1) is an unused entry with Adr 0: the FIX word must not go there.
     prog.Cur().Para[2].Name.Set("TEST_CM");
     ExpectBox("Communication or file error");
-    engine.AdjFix();
+    engine.Fix();
     EXPECT_TRUE(port.written.empty());
     EXPECT_EQ(0, port.opens);
     EXPECT_TRUE(prompts.AllConsumed());

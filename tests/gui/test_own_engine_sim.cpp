@@ -90,8 +90,8 @@ protected:
 
 TEST_F(OwnEngineSimTest, ModelAndFullUpload) {
     Start();
-    EXPECT_EQ("M512", engine->AdjReadModel());
-    EXPECT_TRUE(engine->AdjUpL());
+    EXPECT_EQ("M512", engine->ReadModel());
+    EXPECT_TRUE(engine->UpL());
     EXPECT_TRUE(prog.xfer.XferOK);
     ExpectImageIsMemory();
     EXPECT_FALSE(port.IsOpen());
@@ -100,7 +100,7 @@ TEST_F(OwnEngineSimTest, ModelAndFullUpload) {
 
 TEST_F(OwnEngineSimTest, DownloadWritesOnlyTheMarkedBytes) {
     Start();
-    ASSERT_TRUE(engine->AdjUpL());
+    ASSERT_TRUE(engine->UpL());
     auto mark = [&](int cell, std::uint8_t dat) { prog.image.EpDat[cell] = {dat, true}; };
     // Image bytes that are not marked differ from the controller's and must not reach it.
     for (int j = 0; j < kOwnEnd - kOwnStart; ++j) prog.image.EpDat[j].Dat = 0xEE;
@@ -110,7 +110,7 @@ TEST_F(OwnEngineSimTest, DownloadWritesOnlyTheMarkedBytes) {
     mark(7, 0xA7);
     mark(39, 0xB9);  // low byte of the last word
 
-    EXPECT_EQ(0, engine->AdjDwnL(true));
+    EXPECT_EQ(0, engine->DwnL(true));
     EXPECT_TRUE(prog.xfer.XferOK);
     std::vector<std::uint8_t> expected = memory;
     expected[0] = 0xA0;
@@ -125,7 +125,7 @@ TEST_F(OwnEngineSimTest, DownloadWritesOnlyTheMarkedBytes) {
               sim.Command("stats").toStdString());
 
     // Nothing marked: nothing sent.
-    EXPECT_EQ(0, engine->AdjDwnL(true));
+    EXPECT_EQ(0, engine->DwnL(true));
     EXPECT_EQ("stats requests=27 fix=0 fixdone=0 fixing=0", sim.Command("stats").toStdString());
 }
 
@@ -136,7 +136,7 @@ TEST_F(OwnEngineSimTest, RecoverableFaultsOnTheLine) {
     for (const char* fault : {"no-reply at 2", "bad-check at 2", "wrong-length at 2", "late count 2"}) {
         SCOPED_TRACE(fault);
         ASSERT_EQ("ok", sim.Command(QStringLiteral("fault %1").arg(QLatin1String(fault))));
-        EXPECT_TRUE(engine->AdjUpL());
+        EXPECT_TRUE(engine->UpL());
         ExpectImageIsMemory();
     }
     EXPECT_TRUE(prompts.shown.empty());
@@ -149,7 +149,7 @@ TEST_F(OwnEngineSimTest, LateRepliesAreNotTakenForLaterWords) {
     Start({"--late-ms", "250"});
     ASSERT_EQ("ok", sim.Command("fault late count 3"));
     prompts.Expect("Communication or file error", Answer::Ok);
-    EXPECT_FALSE(engine->AdjUpL());
+    EXPECT_FALSE(engine->UpL());
     EXPECT_TRUE(prompts.AllConsumed());
 }
 
@@ -157,7 +157,7 @@ TEST_F(OwnEngineSimTest, SilentControllerIsACommunicationError) {
     Start();
     ASSERT_EQ("ok", sim.Command("fault no-reply always"));
     prompts.Expect("Communication or file error", Answer::Ok);
-    EXPECT_FALSE(engine->AdjUpL());
+    EXPECT_FALSE(engine->UpL());
     EXPECT_FALSE(prog.xfer.XferOK);
     EXPECT_FALSE(port.IsOpen());
     EXPECT_TRUE(prompts.AllConsumed());
@@ -167,10 +167,10 @@ TEST_F(OwnEngineSimTest, FixIsStoredByTheController) {
     Start({"--fix-polls", "2"});
     prog.image.EpDat[2] = {0x5A, true};
     prog.image.EpDat[3] = {0xA5, true};
-    ASSERT_EQ(0, engine->AdjDwnL(true));
+    ASSERT_EQ(0, engine->DwnL(true));
     EXPECT_NE(sim.Dump(kOwnStart, kOwnEnd), sim.Dump(kOwnStart, kOwnEnd, true));
 
-    engine->AdjFix();
+    engine->Fix();
 
     EXPECT_TRUE(prompts.shown.empty());
     EXPECT_EQ(1, clock.skippedWaits);  // the 6 s pause, and nothing else that long
