@@ -7,13 +7,8 @@
 
 #include "BenchSupport.h"
 #include "ModbusProgram.h"
+#include "comm/ProtocolEngine.h"
 #include "comm/Waits.h"
-
-namespace {
-
-constexpr double kFixPause = 6.0;
-
-}  // namespace
 
 void BenchDownloadCommand() {
     using namespace vq;
@@ -33,7 +28,7 @@ void BenchDownloadCommand() {
         const auto t0 = std::chrono::steady_clock::now();
         program.Main().DoDwnL();
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        double floor = kFixPause;
+        double floor = kFixPauseSec;
         for (const Bytes& frame : port.written) floor += bench::ModbusFrameFloorSeconds(frame.size());
         // One box: the confirmation. Any other would be a failure.
         const bool ok = program.prog.xfer.XferOK && prompter.shown == 1;

@@ -157,7 +157,7 @@ void AdjEngine::Fix() {
     if (!OpenPort() || !WriteWord(adr, kFixWord)) return fail(msg::kCommError);
     // The controller stores its memory meanwhile; the line stays closed.
     ClosePort();
-    WaitSec(clock_, kFixPause);
+    WaitSec(clock_, kFixPauseSec);
     if (!OpenPort()) return fail(msg::kCommError);
     for (int poll = 0; poll < kFixPolls; ++poll) {
         const std::optional<std::uint16_t> word = ReadWord(adr);

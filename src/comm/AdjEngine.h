@@ -23,8 +23,6 @@ public:
     static constexpr const char* kLineSettings = "9600,N,8,1";
     // The controller answers within this time; the whole reply is then waiting.
     static constexpr double kReplyWait = 0.1;
-    static constexpr double kFixPause = 6.0;
-    static constexpr int kFixPolls = 51;
     static constexpr std::uint16_t kFixWord = 0x4000;
 
     AdjEngine(Program& prog, SerialPort& port, Clock& clock, Prompter& prompter);

@@ -16,8 +16,8 @@ namespace vq {
 
 // The FIX pause and poll count. Only tests that run over a real line in real time shorten them.
 struct ModbusFixTiming {
-    double pauseSec = 6.0;
-    int polls = 51;
+    double pauseSec = kFixPauseSec;
+    int polls = kFixPolls;
 };
 
 // The time one multi-station step over the region [startAdr, endAdr) spends in its waits when every

@@ -8,6 +8,11 @@
 
 namespace vq {
 
+// The FIX of both protocols: the pause that lets the controller store, then at most this many polls
+// for the store to be done.
+inline constexpr double kFixPauseSec = 6.0;
+inline constexpr int kFixPolls = 51;
+
 // The operations one protocol tick runs for a request. Each opens the serial port at its start and
 // closes it at its end, on failure too, and shows its own messages.
 class ProtocolEngine {
