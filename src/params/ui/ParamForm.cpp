@@ -286,7 +286,7 @@ void ParamForm::Build() {
                        "QTabBar::tab:!selected { margin-top: 2px; }"));
     for (int tab = 0; tab < kFormTabs; ++tab) {
         auto* page = new QWidget;
-        if (tab == 9) {
+        if (tab == kCommunicationTab) {
             // The communication parameters stand in a frame of their own, Frame2(0).
             comFrame_ = new QGroupBox(page);
             comFrame_->setObjectName(QStringLiteral("Frame2_0"));
@@ -378,9 +378,8 @@ void ParamForm::AddBlock(const Metrics& m, int blockIndex, QWidget* container, Q
     auto* label = new BlockLabel(Q(b.caption), container);
     label->setObjectName(QStringLiteral("block1_para_%1").arg(b.index));
     label->setGeometry(at.x(), at.y(), m.block, h);
-    const bool yellow = b.tab == kMaskFrame || b.tab == 9;
     QPalette pal = label->palette();
-    pal.setColor(QPalette::Window, ToQColor(yellow ? colour::kLightYellow : colour::kLightCyan));
+    pal.setColor(QPalette::Window, ToQColor(StartShade(b)));
     pal.setColor(QPalette::WindowText, Qt::black);
     label->setPalette(pal);
     const int index = b.index;
@@ -525,12 +524,12 @@ void ParamForm::Watch(QWidget* w) {
 
 void ParamForm::Form_Load() {
     ShowAdjTab(false);
-    for (const char* item : {"0:Odd", "1:Even", "2:NO"}) combo1_[8]->addItem(QString::fromLatin1(item));
+    for (const char* item : {"0:Odd", "1:Even", "2:NO"}) combo1_[kComList]->addItem(QString::fromLatin1(item));
     setWindowTitle(Q(ParaFormCaption(prog_.settings.ModbusMode, prog_.stations.CurSTNO)));
     pilct_[1]->setText(QStringLiteral("Serial No."));
     for (QComboBox* list : combo1_) list->setCurrentIndex(0);
     if (prog_.settings.ModbusMode) comFrame_->setToolTip(QString::fromLatin1(kModbusComFrameTip));
-    tabs_->setCurrentIndex(0);
+    tabs_->setCurrentIndex(kTrendTab);
 }
 
 void ParamForm::Form_Activate() {
@@ -542,8 +541,8 @@ void ParamForm::Form_Activate() {
     ParaMaskDisplay(prog_, *this);
     // A T07 controller: these four blocks take fixed shades at every activation, whatever the mask.
     if (prog_.Cur().Model.Str().starts_with("T07")) {
-        for (int block : {115, 116, 117}) LabelMaskColorSet(*this, block, true);
-        LabelMaskColorSet(*this, 119, false);
+        for (int block : {kRem0Block, kRemsBlock, kRtfBlock}) LabelMaskColorSet(*this, block, true);
+        LabelMaskColorSet(*this, kAmpsBlock, false);
     }
     refilling_ = false;
 }
