@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QButtonGroup>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QGroupBox>
@@ -199,10 +198,9 @@ struct ParamForm::Metrics {
 };
 
 ParamForm::ParamForm(Program& prog, Prompter& prompter, QWidget* parent)
-    : QWidget(parent), prog_(prog), prompter_(prompter) {
+    : KeptWindow(parent), prog_(prog), prompter_(prompter) {
     setObjectName(QStringLiteral("VQM00Form1"));
     setProperty("Tag", QString::fromStdString(FormTag()));
-    setAttribute(Qt::WA_DeleteOnClose, false);
     Build();
     connect(this, &ParamForm::EntryLeft, this, [this](CtlRef ref) {
         switch (ref.array) {
@@ -552,23 +550,14 @@ void ParamForm::ShowAdjTab(bool shown) {
     prog_.settings.AdjMode = shown;
 }
 
-void ParamForm::closeEvent(QCloseEvent* event) {
-    if (closeAllowed_) {
-        event->accept();
-        return;
-    }
-    event->ignore();
-    if (closeRequest_) closeRequest_();
-}
-
 bool ParamForm::eventFilter(QObject* watched, QEvent* event) {
     auto* w = qobject_cast<QWidget*>(watched);
     if (w == tabs_->tabBar() && event->type() == QEvent::KeyPress) {
         if (!forwarding_) FormKeyDown(static_cast<QKeyEvent*>(event));
-        return QWidget::eventFilter(watched, event);
+        return KeptWindow::eventFilter(watched, event);
     }
     const std::optional<CtlRef> ref = RefOf(w);
-    if (!ref) return QWidget::eventFilter(watched, event);
+    if (!ref) return KeptWindow::eventFilter(watched, event);
     const auto reasonCounts = [](const QEvent* e) {
         // A window taking the activation (a message box) or a popup opening is no move of the
         // user's between entries.
@@ -615,7 +604,7 @@ bool ParamForm::eventFilter(QObject* watched, QEvent* event) {
         default:
             break;
     }
-    return QWidget::eventFilter(watched, event);
+    return KeptWindow::eventFilter(watched, event);
 }
 
 void ParamForm::FormKeyDown(QKeyEvent* event) {

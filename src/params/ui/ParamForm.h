@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QWidget>
 #include <functional>
 #include <map>
 #include <optional>
@@ -8,6 +7,7 @@
 
 #include "core/Program.h"
 #include "params/ParaFormControls.h"
+#include "params/ui/KeptWindow.h"
 #include "platform/Prompter.h"
 
 class QButtonGroup;
@@ -24,9 +24,9 @@ namespace vq {
 class BlockLabel;
 
 // VQM00Form1: the parameter form, built from the form's table. It holds the values being edited in
-// its controls; the logic reaches them through ParaFormControls. Created once, hidden and shown
-// again, never closed by the user.
-class ParamForm final : public QWidget, public ParaFormControls {
+// its controls; the logic reaches them through ParaFormControls. Created once and kept: its close
+// box asks the main window what to do instead.
+class ParamForm final : public KeptWindow, public ParaFormControls {
     Q_OBJECT
 
 public:
@@ -39,12 +39,8 @@ public:
     // station's record, the mask and the change marks.
     void Form_Activate();
 
-    // The close box calls this in place of closing (the main window decides).
-    void SetCloseRequestHandler(std::function<void()> handler) { closeRequest_ = std::move(handler); }
     // Whether the form is the main window's active child; without one, whether its window is active.
     void SetActiveTest(std::function<bool()> test) { isActive_ = std::move(test); }
-    // A close that is not the user's (the program ends) goes ahead.
-    void AllowClose() { closeAllowed_ = true; }
 
     // ParaFormControls
     bool Visible(CtlRef ref) const override;
@@ -84,7 +80,6 @@ signals:
     void BlockClicked(int index);
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -128,9 +123,7 @@ private:
     std::vector<QFrame*> shape1_;
     std::map<const QWidget*, CtlRef> refs_;
 
-    std::function<void()> closeRequest_;
     std::function<bool()> isActive_;
-    bool closeAllowed_ = false;
     bool refilling_ = false;
     bool forwarding_ = false;
     // The control SetFocus is giving the focus to: the only one a focus move of the program's own
