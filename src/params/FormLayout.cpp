@@ -573,10 +573,10 @@ FormLayout Build() {
                     ed.tabIndex = nextTabIndex(ed);
                     // A delay's unit is switched with its unit pair and has an array of its own.
                     if (b[i].code.starts_with("DLY")) {
-                        ed.unitLabel = static_cast<int>(f.LaDlyUnit.size());
+                        ed.unitLabel = CtlRef{Ctl::LaDlyUnit, static_cast<int>(f.LaDlyUnit.size())};
                         f.LaDlyUnit.push_back(place);
                     } else if (!ed.unit.empty()) {
-                        ed.unitLabel = static_cast<int>(f.Label1.size());
+                        ed.unitLabel = CtlRef{Ctl::Label1, static_cast<int>(f.Label1.size())};
                         f.Label1.push_back(place);
                     }
                     break;
@@ -588,12 +588,17 @@ FormLayout Build() {
                     f.Time.push_back(place);
                     ed.tabIndex = nextTabIndex(ed);
                     ed.tabIndex2 = nextTabIndex(ed);
+                    // The program tab's units are switched with its time unit and have arrays
+                    // of their own.
                     if (b[i].tab == kProgramTab) {
+                        const int unit = static_cast<int>(f.LaRampUnit.size());
+                        ed.unitLabel = CtlRef{Ctl::LaRampUnit_H, unit};
+                        ed.unitLabel2 = CtlRef{Ctl::LaRampUnit_L, unit};
                         f.LaRampUnit.push_back(place);
                     } else {
-                        ed.unitLabel = static_cast<int>(f.Label1.size());
+                        ed.unitLabel = CtlRef{Ctl::Label1, static_cast<int>(f.Label1.size())};
                         f.Label1.push_back(place);
-                        ed.unitLabel2 = static_cast<int>(f.Label1.size());
+                        ed.unitLabel2 = CtlRef{Ctl::Label1, static_cast<int>(f.Label1.size())};
                         f.Label1.push_back(place);
                     }
                     break;

@@ -57,6 +57,7 @@ enum class Ctl : std::uint8_t {
     LaDlyUnit,
     Shape1,
 };
+inline constexpr int kCtlKinds = static_cast<int>(Ctl::Shape1) + 1;  // how many arrays there are
 
 // One element of a control array.
 struct CtlRef {
@@ -84,8 +85,10 @@ struct FormEditor {
     int index = -1;
     int tabIndex = -1;
     int tabIndex2 = -1;
-    int unitLabel = -1;   // Label1 element of the unit (text), or of the hours unit (time pair)
-    int unitLabel2 = -1;  // Label1 element of the minutes unit (time pair off the program tab)
+    // The label of a text box's unit (Label1, a delay's LaDlyUnit), or of a time pair's hours
+    // (Label1, LaRampUnit_H on the program tab); unitLabel2 is the time pair's minutes unit.
+    std::optional<CtlRef> unitLabel;
+    std::optional<CtlRef> unitLabel2;
 };
 
 struct FormBlock {
