@@ -7,7 +7,6 @@
 namespace vq {
 
 char16_t ParaKeyFilter(const StationRec& st, std::string_view tag, char16_t key) {
-    constexpr char16_t kBackSpace = 8;
     const int k = ParaIndexByCode(st, tag);
     const bool hex = !IsAbsent(st, k) && st.Para[static_cast<std::size_t>(k)].Type == 8;
     if (key == kBackSpace || (key >= u'0' && key <= u'9')) return key;

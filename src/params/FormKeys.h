@@ -8,6 +8,9 @@
 
 namespace vq {
 
+// The character code of BackSpace, which every entry box passes.
+inline constexpr char16_t kBackSpace = 8;
+
 // The character a key press in an entry box passes on, 0 to swallow it. A box whose parameter has
 // Type 8 takes hexadecimal digits (a to f become upper case); every other box, and one whose tag
 // names no parameter (a minutes box), takes decimal digits, "." and "-". BackSpace passes in both.

@@ -153,7 +153,7 @@ std::vector<std::string> BitPatterns() {
 }
 
 void TrendTab(std::vector<FormBlock>& b) {
-    TabWriter t(b, 0);
+    TabWriter t(b, kTrendTab);
     t.Col(1).Add("Sv", "FNSV", {Skipped(Text("SvL - SvH", 7))});
     t.Monitor("Mv", "FNMV");
     t.Col(2).Monitor("FALT");
@@ -165,7 +165,7 @@ void TrendTab(std::vector<FormBlock>& b) {
 }
 
 void OperationTab(std::vector<FormBlock>& b) {
-    TabWriter t(b, 1);
+    TabWriter t(b, kOperationTab);
     t.Col(1).Monitor("MAn", ":MAN");
     t.Add("STby", "STBY", {Pair("ON", "OFF")});
     t.Add("rEM", ":REM", {Pair("rEM", "LoCL")});
@@ -185,7 +185,7 @@ void OperationTab(std::vector<FormBlock>& b) {
 }
 
 void PidTab(std::vector<FormBlock>& b) {
-    TabWriter t(b, 2);
+    TabWriter t(b, kPidTab);
     t.Col(1).Monitor("Sv0", ":SV0");
     t.Add("P", ":::P", {Text(kPidTip, 5, "%")});
     t.Add("i", ":::I", {Text(kITip, 4, "S")});
@@ -215,7 +215,7 @@ void PidTab(std::vector<FormBlock>& b) {
 // Eight PID groups, two to a column; group 8 never shows. From group 5 on, some of the boxes
 // after the set value are not reached by Enter.
 void PidGroupsTab(std::vector<FormBlock>& b) {
-    TabWriter t(b, 3);
+    TabWriter t(b, kPidGroupsTab);
     for (int n = 1; n <= 8; ++n) {
         const std::string d = std::to_string(n);
         auto skip = [n](FormEditor e, bool fromGroup5) {
@@ -242,7 +242,7 @@ void PidGroupsTab(std::vector<FormBlock>& b) {
 // Pattern list and time unit, then 16 program steps (four in column 1, six in each of columns 2
 // and 3) of a set value, a ramp time and a soak time.
 void ProgramTab(std::vector<FormBlock>& b) {
-    TabWriter t(b, 4);
+    TabWriter t(b, kProgramTab);
     t.Col(1).Add("PTn", ":PTN", {List(PtnItems("di: di"), "Ptn0 - Ptn6, di")});
     t.Add("TiMU", "TIMU", {Pair("mm.ss", "hh.mm")});
     for (int k = 1; k <= 16; ++k) {
@@ -276,7 +276,7 @@ void ProgramTab(std::vector<FormBlock>& b) {
 }
 
 void MonitorTab(std::vector<FormBlock>& b) {
-    TabWriter t(b, 5);
+    TabWriter t(b, kMonitorTab);
     t.Col(1).Monitor("STAT");
     t.Monitor("Mv1", "MV12");
     t.Monitor("Mv2", "MV22");
@@ -294,7 +294,7 @@ void MonitorTab(std::vector<FormBlock>& b) {
 }
 
 void SettingTab(std::vector<FormBlock>& b) {
-    TabWriter t(b, 6);
+    TabWriter t(b, kSettingTab);
     t.Col(1).Add("PvT", ":PVT",
                  {List({" 0:JPt100",
                         " 1:Pt100",
@@ -348,7 +348,7 @@ void SettingTab(std::vector<FormBlock>& b) {
 }
 
 void SystemTab(std::vector<FormBlock>& b) {
-    TabWriter t(b, 7);
+    TabWriter t(b, kSystemTab);
     t.Col(1).Add("UkEy", "UKEY", {Text("0 - 27", 2)});
     for (int n = 1; n <= 5; ++n)
         t.Add("di" + std::to_string(n), ":DI" + std::to_string(n), {Text("0 - 48", 2)});
@@ -370,7 +370,7 @@ void SystemTab(std::vector<FormBlock>& b) {
 }
 
 void AlarmTab(std::vector<FormBlock>& b) {
-    TabWriter t(b, 8);
+    TabWriter t(b, kAlarmTab);
     for (int n = 1; n <= 5; ++n) {
         const std::string d = std::to_string(n);
         t.Col(n <= 3 ? 1 : 2);
@@ -392,7 +392,7 @@ void AlarmTab(std::vector<FormBlock>& b) {
 }
 
 void CommunicationTab(std::vector<FormBlock>& b) {
-    TabWriter t(b, 9);
+    TabWriter t(b, kCommunicationTab);
     t.Col(1).Add("STno", "STNO", {Text("0 - 255", 3)});
     // Three more items are appended when the form is loaded.
     t.Add("CoM", ":COM", {List({"96od", "96Ev", "96no", "19od", "19Ev", "19no"}, "0 - 5")});
@@ -401,7 +401,7 @@ void CommunicationTab(std::vector<FormBlock>& b) {
 }
 
 void FeedbackTab(std::vector<FormBlock>& b) {
-    TabWriter t(b, 10);
+    TabWriter t(b, kFeedbackTab);
     t.Col(1).Add("PGAP", "PGAP", {Text(kColTip, 4)});
     t.Add("TrvL", "TRVL", {Text("5- 180", 3)});
     t.Add("FbEr", "FBER", {List({"non", "CLS", "oPn", "hLd"}, "non/CLS/oPn/hLd")});
@@ -409,7 +409,7 @@ void FeedbackTab(std::vector<FormBlock>& b) {
 }
 
 void PasswordTab(std::vector<FormBlock>& b) {
-    TabWriter t(b, 11);
+    TabWriter t(b, kPasswordTab);
     for (int n = 1; n <= 3; ++n) {
         const std::string code = "PAS" + std::to_string(n);
         t.Col(1).Add(code, code, {Text(kHexTip, 5)});
@@ -417,7 +417,7 @@ void PasswordTab(std::vector<FormBlock>& b) {
 }
 
 void ConfigurationTab(std::vector<FormBlock>& b) {
-    TabWriter t(b, 12);
+    TabWriter t(b, kConfigurationTab);
     t.Col(1).Add("ToUT", "TOUT", {List({"0:15 s", "1:30 s", "2:60 s", "3:5 m", "4:10 m", "5:non"}, "0 - 5")});
     t.Add("r-Fk", "R=FK", {Pair("ON", "OFF")});
     t.Add("SoFk", "SOFK", {Pair("ON", "OFF")});
@@ -543,10 +543,14 @@ FormLayout Build() {
     }
     // The program relies on these indexes; all others are free.
     const auto codeIs = [&](int block, const std::string& code) { return b[block].code == code; };
-    f.block1_para = WithFixedIndexes<int, std::string>(
-        blockOrder, {{115, "REM0"}, {116, "REMS"}, {117, ":RTF"}, {118, "RSV1"}, {119, "AMPS"}}, codeIs);
+    const std::vector<std::pair<int, std::string>> fixedBlocks = {{kRem0Block, "REM0"},
+                                                                  {kRemsBlock, "REMS"},
+                                                                  {kRtfBlock, ":RTF"},
+                                                                  {kRsv1Block, "RSV1"},
+                                                                  {kAmpsBlock, "AMPS"}};
+    f.block1_para = WithFixedIndexes<int, std::string>(blockOrder, fixedBlocks, codeIs);
     f.Combo1 = WithFixedIndexes<FormLayout::Place, std::string>(
-        lists, {{8, ":COM"}},
+        lists, {{kComList, ":COM"}},
         [&](const FormLayout::Place& p, const std::string& code) { return codeIs(p.block, code); });
     for (int i = 0; i < static_cast<int>(f.block1_para.size()); ++i) b[f.block1_para[i]].index = i;
     for (int i = 0; i < static_cast<int>(f.Combo1.size()); ++i) {
@@ -569,10 +573,10 @@ FormLayout Build() {
                     ed.tabIndex = nextTabIndex(ed);
                     // A delay's unit is switched with its unit pair and has an array of its own.
                     if (b[i].code.starts_with("DLY")) {
-                        ed.unitLabel = static_cast<int>(f.LaDlyUnit.size());
+                        ed.unitLabel = CtlRef{Ctl::LaDlyUnit, static_cast<int>(f.LaDlyUnit.size())};
                         f.LaDlyUnit.push_back(place);
                     } else if (!ed.unit.empty()) {
-                        ed.unitLabel = static_cast<int>(f.Label1.size());
+                        ed.unitLabel = CtlRef{Ctl::Label1, static_cast<int>(f.Label1.size())};
                         f.Label1.push_back(place);
                     }
                     break;
@@ -584,12 +588,17 @@ FormLayout Build() {
                     f.Time.push_back(place);
                     ed.tabIndex = nextTabIndex(ed);
                     ed.tabIndex2 = nextTabIndex(ed);
-                    if (b[i].tab == 4) {
+                    // The program tab's units are switched with its time unit and have arrays
+                    // of their own.
+                    if (b[i].tab == kProgramTab) {
+                        const int unit = static_cast<int>(f.LaRampUnit.size());
+                        ed.unitLabel = CtlRef{Ctl::LaRampUnit_H, unit};
+                        ed.unitLabel2 = CtlRef{Ctl::LaRampUnit_L, unit};
                         f.LaRampUnit.push_back(place);
                     } else {
-                        ed.unitLabel = static_cast<int>(f.Label1.size());
+                        ed.unitLabel = CtlRef{Ctl::Label1, static_cast<int>(f.Label1.size())};
                         f.Label1.push_back(place);
-                        ed.unitLabel2 = static_cast<int>(f.Label1.size());
+                        ed.unitLabel2 = CtlRef{Ctl::Label1, static_cast<int>(f.Label1.size())};
                         f.Label1.push_back(place);
                     }
                     break;

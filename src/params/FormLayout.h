@@ -11,10 +11,32 @@ namespace vq {
 // editors, as one table. The window is built from it and the logic finds a control's place in it,
 // so nothing about the form's contents is written twice.
 
+// The tabs, in the order they stand, named by the channel their page shows.
+inline constexpr int kTrendTab = 0;
+inline constexpr int kOperationTab = 1;
+inline constexpr int kPidTab = 2;
+inline constexpr int kPidGroupsTab = 3;
+inline constexpr int kProgramTab = 4;
+inline constexpr int kMonitorTab = 5;
+inline constexpr int kSettingTab = 6;
+inline constexpr int kSystemTab = 7;
+inline constexpr int kAlarmTab = 8;
+inline constexpr int kCommunicationTab = 9;  // its blocks stand in a frame of their own
+inline constexpr int kFeedbackTab = 10;
+inline constexpr int kPasswordTab = 11;
+inline constexpr int kConfigurationTab = 12;
+inline constexpr int kAdjTab = 13;  // shown only in adjustment mode
 inline constexpr int kFormTabs = 14;
-inline constexpr int kAdjTab = 13;              // shown only in adjustment mode
 inline constexpr int kMaskFrame = 14;           // the "Parameter mask" frame beside the tabs
 inline constexpr int kEnterSkipTabIndex = 400;  // entries from here on are never reached by Enter
+
+// Elements whose index the program relies on; every other index is free.
+inline constexpr int kComList = 8;      // Combo1: the ":COM" list, which takes three more items at load
+inline constexpr int kRem0Block = 115;  // block1_para: "REM0"
+inline constexpr int kRemsBlock = 116;  // block1_para: "REMS"
+inline constexpr int kRtfBlock = 117;   // block1_para: ":RTF"
+inline constexpr int kRsv1Block = 118;  // block1_para: "RSV1"
+inline constexpr int kAmpsBlock = 119;  // block1_para: "AMPS"
 
 // The control arrays of the form, by the names the rest of the program knows them by.
 enum class Ctl : std::uint8_t {
@@ -35,6 +57,7 @@ enum class Ctl : std::uint8_t {
     LaDlyUnit,
     Shape1,
 };
+inline constexpr int kCtlKinds = static_cast<int>(Ctl::Shape1) + 1;  // how many arrays there are
 
 // One element of a control array.
 struct CtlRef {
@@ -62,12 +85,14 @@ struct FormEditor {
     int index = -1;
     int tabIndex = -1;
     int tabIndex2 = -1;
-    int unitLabel = -1;   // Label1 element of the unit (text), or of the hours unit (time pair)
-    int unitLabel2 = -1;  // Label1 element of the minutes unit (time pair off tab 4)
+    // The label of a text box's unit (Label1, a delay's LaDlyUnit), or of a time pair's hours
+    // (Label1, LaRampUnit_H on the program tab); unitLabel2 is the time pair's minutes unit.
+    std::optional<CtlRef> unitLabel;
+    std::optional<CtlRef> unitLabel2;
 };
 
 struct FormBlock {
-    int tab = 0;  // 0 to 13, or kMaskFrame
+    int tab = kTrendTab;  // a tab, or kMaskFrame
     int col = 1;  // 1 = leftmost
     int row = 0;  // top to bottom within the column, from 0
     std::string caption;

@@ -28,6 +28,13 @@ inline constexpr Rgb kWhite{255, 255, 255};
 inline constexpr Rgb kLightGrey{224, 224, 224};
 }  // namespace colour
 
+// The shade a block has when the form is built: the communication blocks and the mask words are of
+// the yellow family, all others of the cyan.
+[[nodiscard]] inline Rgb StartShade(const FormBlock& block) {
+    const bool yellow = block.tab == kCommunicationTab || block.tab == kMaskFrame;
+    return yellow ? colour::kLightYellow : colour::kLightCyan;
+}
+
 // The parameter form's control arrays as the logic sees them: the display, the commits, the mask,
 // the transfer into the record and the parameter files work through this and never touch a
 // window, so they are tested without one. Elements are addressed by array and index as in the

@@ -142,7 +142,7 @@ TEST_F(Acceptance, ModbusDayWithThreeStations) {
 
     // Edit a text box, a list, a time pair, an option pair and a mask word.
     Type(Box(":::P"), QStringLiteral("12.3"));
-    form->SSTab1()->setCurrentIndex(2);
+    form->SSTab1()->setCurrentIndex(kPidTab);
     auto* rev = qobject_cast<QComboBox*>(form->Widget(Ref(Ctl::Combo1, ":REV")));
     rev->setFocus(Qt::MouseFocusReason);
     rev->setCurrentIndex(2);
@@ -150,9 +150,9 @@ TEST_F(Acceptance, ModbusDayWithThreeStations) {
     const CtlRef tm1r = Ref(Ctl::Time_h, "TM1R");
     Type(qobject_cast<QLineEdit*>(form->Widget(tm1r)), QStringLiteral("1"));
     Type(qobject_cast<QLineEdit*>(form->Widget({Ctl::Time_m, tm1r.index})), QStringLiteral("30"));
-    form->SSTab1()->setCurrentIndex(1);
+    form->SSTab1()->setCurrentIndex(kOperationTab);
     QTest::mouseClick(form->Widget(Ref(Ctl::OnButton, "STBY")), Qt::LeftButton);
-    form->SSTab1()->setCurrentIndex(2);
+    form->SSTab1()->setCurrentIndex(kPidTab);
     QTest::mouseClick(form->Widget(Ref(Ctl::block1_para, ":::D")), Qt::LeftButton);
     EXPECT_EQ(123, P(":::P").Value);
     EXPECT_EQ(2, P(":REV").Value);

@@ -121,11 +121,11 @@ TEST_P(ExactWriteBack, OnlyWhatWasTypedChangesOnTheController) {
     typed->selectAll();
     QTest::keyClicks(typed, QStringLiteral("12.3"));
     QTest::keyClick(typed, Qt::Key_Return);
-    form->SSTab1()->setCurrentIndex(2);
+    form->SSTab1()->setCurrentIndex(kPidTab);
     QWidget* first = nullptr;
     for (int i = 0; i < form->Count(Ctl::Text1) && !first; ++i) {
         const CtlRef ref{Ctl::Text1, i};
-        if (form->Layout().TabOf(ref) == 2 && form->Visible(ref)) first = form->Widget(ref);
+        if (form->Layout().TabOf(ref) == kPidTab && form->Visible(ref)) first = form->Widget(ref);
     }
     ASSERT_NE(nullptr, first);
     first->setFocus(Qt::MouseFocusReason);

@@ -103,7 +103,7 @@ TEST_P(FirstUse, IdentifiesUploadsAndShowsWhatTheControllerHolds) {
     // An edit shows its change mark once the entry is left. (The progress window had the activation.)
     main.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
-    form.SSTab1()->setCurrentIndex(2);
+    form.SSTab1()->setCurrentIndex(kPidTab);
     auto* p = qobject_cast<QLineEdit*>(form.Widget({Ctl::Text1, *form.FirstTagged(Ctl::Text1, ":::P")}));
     p->setFocus();
     p->setText(QStringLiteral("12.3"));

@@ -216,17 +216,17 @@ TEST_F(ParamFormTest, EnterGoesToTheNextEntryAndWraps) {
     highest->setFocus();
     QTest::keyClick(highest, Qt::Key_Return);
     EXPECT_EQ(lowest, Focused());
-    EXPECT_EQ(0, form->SSTab1()->currentIndex()) << "the entry's page is shown";
+    EXPECT_EQ(kTrendTab, form->SSTab1()->currentIndex()) << "the entry's page is shown";
 
     // From ":AL1" (400 or more) to the lowest too.
-    form->SSTab1()->setCurrentIndex(1);
+    form->SSTab1()->setCurrentIndex(kOperationTab);
     auto* al1 = Get<QLineEdit>(Ctl::Text1, ":AL1");
     al1->setFocus();
     QTest::keyClick(al1, Qt::Key_Enter);
     EXPECT_EQ(lowest, Focused());
 
     // Within a tab, to the next entry; the unselected button of a pair is passed over.
-    form->SSTab1()->setCurrentIndex(2);
+    form->SSTab1()->setCurrentIndex(kPidTab);
     form->SetValue(Find(Ctl::OffButton, ":PMV"), true);
     auto* emv2 = Get<QLineEdit>(Ctl::Text1, "EMV2");
     emv2->setFocus();
@@ -251,7 +251,7 @@ TEST_F(ParamFormTest, EnterPassesOverTheDisabledCommunicationEntries) {
     before->setFocus();
     QTest::keyClick(before, Qt::Key_Return);
     EXPECT_EQ(Get<QLineEdit>(Ctl::Text1, "PGAP"), Focused());
-    EXPECT_EQ(10, form->SSTab1()->currentIndex());
+    EXPECT_EQ(kFeedbackTab, form->SSTab1()->currentIndex());
 }
 
 TEST_F(ParamFormTest, AdjustmentTabChords) {
@@ -311,7 +311,7 @@ TEST_F(ParamFormTest, LoadedStateAndCloseBox) {
     auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget());
     ASSERT_NE(nullptr, sub);
     EXPECT_EQ(QPoint(0, 0), sub->pos());
-    EXPECT_EQ(0, form->SSTab1()->currentIndex());
+    EXPECT_EQ(kTrendTab, form->SSTab1()->currentIndex());
     EXPECT_FALSE(form->SSTab1()->isTabVisible(kAdjTab));
     EXPECT_EQ("Serial No.", form->Caption({Ctl::PILCT, 1}));
     form->SetText({Ctl::PILC, 1}, std::string("S26\0\0" "45", 7));
@@ -359,12 +359,12 @@ TEST_F(ParamFormTest, HiddenControlsStayHiddenAndOthersCountAsVisible) {
             if (form->Tag({Ctl::Text1, i}) != "SV15") continue;
             const bool flag = form->Visible({Ctl::Text1, i});
             shownSv15 += flag ? 1 : 0;
-            EXPECT_EQ(flag && tab == 4, form->Widget({Ctl::Text1, i})->isVisible());
+            EXPECT_EQ(flag && tab == kProgramTab, form->Widget({Ctl::Text1, i})->isVisible());
         }
         EXPECT_EQ(1, shownSv15);
     }
     // A control on a page that is not shown counts as visible all the same.
-    form->SSTab1()->setCurrentIndex(0);
+    form->SSTab1()->setCurrentIndex(kTrendTab);
     const CtlRef pvb = Find(Ctl::Text1, ":PVB");
     EXPECT_FALSE(form->Widget(pvb)->isVisible());
     EXPECT_TRUE(form->Visible(pvb));
@@ -374,12 +374,13 @@ TEST_F(ParamFormTest, HiddenControlsStayHiddenAndOthersCountAsVisible) {
 TEST_F(ParamFormTest, BlockColoursAndChangeMarks) {
     for (int i = 0; i < form->Count(Ctl::block1_para); ++i) {
         const int tab = form->Layout().TabOf({Ctl::block1_para, i});
-        const Rgb expected = tab == 9 || tab == kMaskFrame ? colour::kLightYellow : colour::kLightCyan;
+        const Rgb expected =
+            tab == kCommunicationTab || tab == kMaskFrame ? colour::kLightYellow : colour::kLightCyan;
         EXPECT_EQ(expected, form->BackColor({Ctl::block1_para, i})) << form->Tag({Ctl::block1_para, i});
         EXPECT_FALSE(form->Visible({Ctl::ChangMark, i}));
     }
     // A change mark is a red frame over its block.
-    form->SSTab1()->setCurrentIndex(2);
+    form->SSTab1()->setCurrentIndex(kPidTab);
     const CtlRef block = Find(Ctl::block1_para, ":::P");
     QWidget* label = form->Widget(block);
     const QImage before = label->grab().toImage();
@@ -395,7 +396,7 @@ TEST_F(ParamFormTest, BlockColoursAndChangeMarks) {
 // A click on a block toggles its mask bit; so does a double-click, once: the click in it is the
 // toggle, the double-click itself does nothing.
 TEST_F(ParamFormTest, AClickOrADoubleClickOnABlockTogglesItsMaskBitOnce) {
-    form->SSTab1()->setCurrentIndex(2);
+    form->SSTab1()->setCurrentIndex(kPidTab);
     const CtlRef block = Find(Ctl::block1_para, ":::P");  // word 3, bit 1
     QWidget* label = form->Widget(block);
     auto* word = Get<QLineEdit>(Ctl::Text1, "DP03");
@@ -427,7 +428,7 @@ TEST_F(ParamFormTest, AClickOrADoubleClickOnABlockTogglesItsMaskBitOnce) {
 // A masked list looks as grey as a masked text box, and a shown one as white, by the pixels drawn:
 // the face of a list is one flat colour, not a shaded button.
 TEST_F(ParamFormTest, AMaskedListIsDrawnAsGreyAsAMaskedTextBox) {
-    form->SSTab1()->setCurrentIndex(2);
+    form->SSTab1()->setCurrentIndex(kPidTab);
     auto* rev = Get<QComboBox>(Ctl::Combo1, ":REV");  // word 3, bit 9
     auto* p = Get<QLineEdit>(Ctl::Text1, ":::P");     // word 3, bit 1
     // The colours of the right part of a list's face (its items stand left, its arrow further
@@ -521,7 +522,7 @@ TEST_F(ParamFormTest, BackFromAnotherWindowTheFocusIsOnTheEntryLeft) {
          }},
     };
     for (const char* code : {":::P", "PMV1"}) {
-        form->SSTab1()->setCurrentIndex(2);
+        form->SSTab1()->setCurrentIndex(kPidTab);
         auto* box = Get<QLineEdit>(Ctl::Text1, code);
         Mouse(box);
         ASSERT_EQ(box, Focused());
@@ -542,7 +543,7 @@ TEST_F(ParamFormTest, BackFromAnotherWindowTheFocusIsOnTheEntryLeft) {
 TEST_F(ParamFormTest, FocusEventsThatCommit) {
     Events events;
     RecordCommits(events);
-    form->SSTab1()->setCurrentIndex(2);
+    form->SSTab1()->setCurrentIndex(kPidTab);
     auto* p = Get<QLineEdit>(Ctl::Text1, ":::P");
     auto* rev = Get<QComboBox>(Ctl::Combo1, ":REV");
     auto* pmvOff = qobject_cast<QRadioButton*>(form->Widget(Find(Ctl::OffButton, ":PMV")));
@@ -582,7 +583,7 @@ TEST_F(ParamFormTest, ATabChangeChoosesNoOptionButton) {
     auto* pmvOn = qobject_cast<QRadioButton*>(form->Widget(Find(Ctl::OnButton, ":PMV")));
     auto* pmvOff = qobject_cast<QRadioButton*>(form->Widget(Find(Ctl::OffButton, ":PMV")));
     // The OFF button of tab 2 was the last focus of its page; then an upload brought ON.
-    form->SSTab1()->setCurrentIndex(2);
+    form->SSTab1()->setCurrentIndex(kPidTab);
     QTest::mouseClick(pmvOff, Qt::LeftButton);
     ParaRec& pmv = *ParaByCode(prog->Cur(), ":PMV");
     ASSERT_EQ(0, pmv.Value);
@@ -595,8 +596,8 @@ TEST_F(ParamFormTest, ATabChangeChoosesNoOptionButton) {
     events.clear();
 
     // A click on a tab's caption: the entry left is committed, the focus stays on the captions.
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(2).center());
-    EXPECT_EQ(2, form->SSTab1()->currentIndex());
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(kPidTab).center());
+    EXPECT_EQ(kPidTab, form->SSTab1()->currentIndex());
     EXPECT_EQ((Events{{"left", "PLN1"}}), events);
     EXPECT_EQ(bar, Focused());
     EXPECT_EQ(1, pmv.Value);
@@ -605,7 +606,7 @@ TEST_F(ParamFormTest, ATabChangeChoosesNoOptionButton) {
     form->SetFocus(Find(Ctl::Combo1, "PLN1"));
     events.clear();
     QTest::keyClick(pln1, Qt::Key_Return);
-    EXPECT_EQ(2, form->SSTab1()->currentIndex());
+    EXPECT_EQ(kPidTab, form->SSTab1()->currentIndex());
     ASSERT_FALSE(events.empty());
     EXPECT_EQ((std::pair<std::string, std::string>{"left", "PLN1"}), events.front());
     for (const auto& e : events) EXPECT_EQ("left", e.first) << e.second;
@@ -621,7 +622,7 @@ TEST_F(ParamFormTest, ATabChangeChoosesNoOptionButton) {
 // The form sees the keys wherever its focus is, the tab captions included.
 TEST_F(ParamFormTest, KeysReachTheFormFromTheTabCaptions) {
     QTabBar* bar = form->SSTab1()->tabBar();
-    form->SSTab1()->setCurrentIndex(8);
+    form->SSTab1()->setCurrentIndex(kAlarmTab);
     bar->setFocus(Qt::MouseFocusReason);
     QTest::keyClick(bar, Qt::Key_Return);
     const std::optional<CtlRef> at = form->ActiveControl();

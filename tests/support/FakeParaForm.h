@@ -46,8 +46,7 @@ public:
                 if (array == Ctl::block1_para) {
                     const FormBlock& b = l.blocks[*l.BlockOf(ref)];
                     e.caption = b.caption;
-                    const bool yellow = b.tab == kMaskFrame || b.tab == 9;
-                    e.back = yellow ? colour::kLightYellow : colour::kLightCyan;
+                    e.back = StartShade(b);
                 }
                 if (array == Ctl::Combo1) e.listIndex = 0;
             }

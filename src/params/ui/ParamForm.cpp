@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QButtonGroup>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QGroupBox>
@@ -21,6 +20,7 @@
 #include <QValidator>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "params/EditCommits.h"
@@ -30,6 +30,7 @@
 #include "params/ui/RgbColour.h"
 
 namespace vq {
+namespace {
 
 // A block: the controller's mnemonic on its family colour. A click toggles its mask bit.
 class BlockLabel final : public QLabel {
@@ -58,8 +59,6 @@ protected:
 private:
     bool doubleClicked_ = false;
 };
-
-namespace {
 
 // The change mark: a red frame over its block that lets clicks through to it.
 class ChangeMark final : public QWidget {
@@ -120,10 +119,14 @@ QString Q(const std::string& s) {
     return QString::fromStdString(s);
 }
 
-QLabel* UnitLabel(const std::string& caption, QWidget* parent, QRect at) {
-    auto* l = new QLabel(Q(caption), parent);
-    l->setGeometry(at);
-    return l;
+// The arrays' names in the order of Ctl: a control's object name is its array's and its element.
+constexpr const char* kCtlNames[] = {
+    "block1_para", "ChangMark", "Text1", "Combo1", "Time_h",       "Time_m",       "Frame1",    "OnButton",
+    "OffButton",   "PILC",      "PILCT", "Label1", "LaRampUnit_H", "LaRampUnit_L", "LaDlyUnit", "Shape1"};
+static_assert(std::size(kCtlNames) == kCtlKinds);
+
+std::size_t Kind(Ctl array) {
+    return static_cast<std::size_t>(array);
 }
 
 }  // namespace
@@ -199,10 +202,9 @@ struct ParamForm::Metrics {
 };
 
 ParamForm::ParamForm(Program& prog, Prompter& prompter, QWidget* parent)
-    : QWidget(parent), prog_(prog), prompter_(prompter) {
+    : KeptWindow(parent), prog_(prog), prompter_(prompter) {
     setObjectName(QStringLiteral("VQM00Form1"));
     setProperty("Tag", QString::fromStdString(FormTag()));
-    setAttribute(Qt::WA_DeleteOnClose, false);
     Build();
     connect(this, &ParamForm::EntryLeft, this, [this](CtlRef ref) {
         switch (ref.array) {
@@ -256,21 +258,10 @@ struct ParamForm::Columns {
 void ParamForm::Build() {
     const FormLayout& layout = Layout();
     const Metrics m(*this);
-    blocks_.resize(static_cast<std::size_t>(layout.Count(Ctl::block1_para)));
-    marks_.resize(blocks_.size());
-    text1_.resize(static_cast<std::size_t>(layout.Count(Ctl::Text1)));
-    combo1_.resize(static_cast<std::size_t>(layout.Count(Ctl::Combo1)));
-    timeH_.resize(static_cast<std::size_t>(layout.Count(Ctl::Time_h)));
-    timeM_.resize(timeH_.size());
-    frame1_.resize(static_cast<std::size_t>(layout.Count(Ctl::Frame1)));
-    on_.resize(frame1_.size());
-    off_.resize(frame1_.size());
-    pairGroups_.resize(frame1_.size());
-    label1_.resize(static_cast<std::size_t>(layout.Count(Ctl::Label1)));
-    rampH_.resize(static_cast<std::size_t>(layout.Count(Ctl::LaRampUnit_H)));
-    rampL_.resize(rampH_.size());
-    dly_.resize(static_cast<std::size_t>(layout.Count(Ctl::LaDlyUnit)));
-    shape1_.resize(static_cast<std::size_t>(layout.Count(Ctl::Shape1)));
+    for (int kind = 0; kind < kCtlKinds; ++kind) {
+        const Ctl array = static_cast<Ctl>(kind);
+        controls_[Kind(array)].resize(static_cast<std::size_t>(Count(array)));
+    }
 
     tabs_ = new QTabWidget(this);
     tabs_->setObjectName(QStringLiteral("SSTab1"));
@@ -286,10 +277,11 @@ void ParamForm::Build() {
                        "QTabBar::tab:!selected { margin-top: 2px; }"));
     for (int tab = 0; tab < kFormTabs; ++tab) {
         auto* page = new QWidget;
-        if (tab == 9) {
-            // The communication parameters stand in a frame of their own, Frame2(0).
+        if (tab == kCommunicationTab) {
+            // The communication parameters stand in a frame of their own, which with MODBUS
+            // tells why they cannot be changed.
             comFrame_ = new QGroupBox(page);
-            comFrame_->setObjectName(QStringLiteral("Frame2_0"));
+            comFrame_->setObjectName(QStringLiteral("ComFrame"));
             const Columns c(m, tab);
             const int top = m.fontMetrics.height() / 2 + Metrics::kMargin;
             comFrame_->setGeometry(Metrics::kMargin, Metrics::kMargin, c.width + 2 * Metrics::kMargin,
@@ -308,7 +300,7 @@ void ParamForm::Build() {
     Watch(tabs_->tabBar());
 
     maskFrame_ = new QGroupBox(QStringLiteral("Parameter mask"), this);
-    maskFrame_->setObjectName(QStringLiteral("Frame2_13"));
+    maskFrame_->setObjectName(QStringLiteral("MaskFrame"));
     const Columns mc(m, kMaskFrame);
     const int maskTop = m.fontMetrics.height() + Metrics::kMargin;
     BuildPage(m, kMaskFrame, maskFrame_, QPoint(Metrics::kMargin, maskTop));
@@ -319,14 +311,10 @@ void ParamForm::Build() {
     const char* captions[] = {"PILC", ""};
     for (int i = 0; i < 2; ++i) {
         auto* l = new QLabel(QString::fromLatin1(captions[i]), this);
-        l->setObjectName(QStringLiteral("PILCT_%1").arg(i));
         auto* box = new QLineEdit(this);
-        box->setObjectName(QStringLiteral("PILC_%1").arg(i));
         box->setReadOnly(true);
         box->setFocusPolicy(Qt::ClickFocus);
         box->setFixedWidth(m.fontMetrics.horizontalAdvance(QString(i == 0 ? 24 : 12, QLatin1Char('X'))) + 12);
-        pilct_.push_back(l);
-        pilc_.push_back(box);
         Register(box, {Ctl::PILC, i});
         Watch(box);
         Register(l, {Ctl::PILCT, i});
@@ -359,154 +347,136 @@ void ParamForm::Build() {
 }
 
 void ParamForm::BuildPage(const Metrics& m, int tab, QWidget* container, QPoint origin) {
-    const FormLayout& layout = Layout();
     const Columns c(m, tab);
-    for (int i = 0; i < static_cast<int>(layout.blocks.size()); ++i) {
-        const FormBlock& b = layout.blocks[static_cast<std::size_t>(i)];
+    for (const FormBlock& b : Layout().blocks) {
         if (b.tab != tab) continue;
         const QPoint at = origin + QPoint(c.left[static_cast<std::size_t>(b.col - 1)], b.row * m.pitch);
-        AddBlock(m, i, container, at, c.editor[static_cast<std::size_t>(b.col - 1)]);
+        AddBlock(m, b, container, at, c.editor[static_cast<std::size_t>(b.col - 1)]);
     }
     container->setMinimumSize(origin.x() + c.width + Metrics::kMargin,
                               origin.y() + c.height + Metrics::kMargin);
 }
 
-void ParamForm::AddBlock(const Metrics& m, int blockIndex, QWidget* container, QPoint at, int editorColumn) {
-    const FormBlock& b = Layout().blocks[static_cast<std::size_t>(blockIndex)];
-    const int h = m.height;
+// Where a block's editors go: right of its label, in the room its column leaves them.
+struct ParamForm::EditorSpot {
+    QWidget* container = nullptr;
+    int x = 0;
+    int y = 0;
+    int tab = 0;
+    int columnWidth = 0;
+};
 
+void ParamForm::AddBlock(const Metrics& m, const FormBlock& b, QWidget* container, QPoint at,
+                         int editorColumn) {
+    QWidget* label = AddBlockLabel(m, b, container, at);
+    if (b.hidden) label->hide();
+    const EditorSpot spot{container, at.x() + m.block + Metrics::kGap, at.y(), b.tab, editorColumn};
+    for (const FormEditor& e : b.editors) {
+        const Parts parts = AddEditor(m, spot, e);
+        if (b.hidden || e.hidden) {
+            for (QWidget* w : parts) w->hide();
+        }
+    }
+}
+
+QWidget* ParamForm::AddBlockLabel(const Metrics& m, const FormBlock& b, QWidget* container, QPoint at) {
     auto* label = new BlockLabel(Q(b.caption), container);
-    label->setObjectName(QStringLiteral("block1_para_%1").arg(b.index));
-    label->setGeometry(at.x(), at.y(), m.block, h);
-    const bool yellow = b.tab == kMaskFrame || b.tab == 9;
+    label->setGeometry(at.x(), at.y(), m.block, m.height);
     QPalette pal = label->palette();
-    pal.setColor(QPalette::Window, ToQColor(yellow ? colour::kLightYellow : colour::kLightCyan));
+    pal.setColor(QPalette::Window, ToQColor(StartShade(b)));
     pal.setColor(QPalette::WindowText, Qt::black);
     label->setPalette(pal);
     const int index = b.index;
     label->clicked = [this, index] { emit BlockClicked(index); };
-    blocks_[static_cast<std::size_t>(index)] = label;
     Register(label, {Ctl::block1_para, index});
     auto* mark = new ChangeMark(label);
     mark->hide();
-    marks_[static_cast<std::size_t>(index)] = mark;
     Register(mark, {Ctl::ChangMark, index});
+    return label;
+}
 
-    const int x = at.x() + m.block + Metrics::kGap;
-    std::vector<QWidget*> parts{label};
-    for (const FormEditor& e : b.editors) {
-        std::vector<QWidget*> editorParts;
-        switch (e.kind) {
-            case EditorKind::Text: {
-                const int width = m.TextWidth(b.tab);
-                QLineEdit* box = NewLineEdit(container, e.maxLength, width, {Ctl::Text1, e.index});
-                box->setGeometry(x, at.y(), width, h);
-                box->setToolTip(Q(e.tip));
-                text1_[static_cast<std::size_t>(e.index)] = box;
-                editorParts.push_back(box);
-                if (e.unitLabel >= 0) {
-                    QLabel* unit = UnitLabel(e.unit, container, QRect(x + width + 3, at.y(), m.unit, h));
-                    const bool delay = b.code.starts_with("DLY");
-                    (delay ? dly_ : label1_)[static_cast<std::size_t>(e.unitLabel)] = unit;
-                    Register(unit, {delay ? Ctl::LaDlyUnit : Ctl::Label1, e.unitLabel});
-                    editorParts.push_back(unit);
-                }
-                break;
-            }
-            case EditorKind::List: {
-                auto* list = new ListBox(container);
-                list->setObjectName(QStringLiteral("Combo1_%1").arg(e.index));
-                for (const std::string& item : e.items) list->addItem(Q(item));
-                list->setGeometry(x, at.y(), std::min(editorColumn, m.ListWidth(e)), h);
-                list->setToolTip(Q(e.tip));
-                list->setMaxVisibleItems(20);
-                combo1_[static_cast<std::size_t>(e.index)] = list;
-                Register(list, {Ctl::Combo1, e.index});
-                Watch(list);
-                editorParts.push_back(list);
-                break;
-            }
-            case EditorKind::HoursMinutes: {
-                const int i = e.index;
-                QLineEdit* hours = NewLineEdit(container, 2, m.timeBox, {Ctl::Time_h, i});
-                QLineEdit* minutes = NewLineEdit(container, 2, m.timeBox, {Ctl::Time_m, i});
-                hours->setGeometry(x, at.y(), m.timeBox, h);
-                minutes->setGeometry(x + m.timeBox + m.unit + 4, at.y(), m.timeBox, h);
-                hours->setToolTip(QStringLiteral("0 - 99 h"));
-                minutes->setToolTip(QStringLiteral("0 - 59 m"));
-                timeH_[static_cast<std::size_t>(i)] = hours;
-                timeM_[static_cast<std::size_t>(i)] = minutes;
-                QLabel* hUnit = UnitLabel("h", container, QRect(x + m.timeBox + 2, at.y(), m.unit, h));
-                QLabel* mUnit =
-                    UnitLabel("m", container, QRect(minutes->geometry().right() + 3, at.y(), m.unit, h));
-                if (e.unitLabel >= 0) {
-                    label1_[static_cast<std::size_t>(e.unitLabel)] = hUnit;
-                    label1_[static_cast<std::size_t>(e.unitLabel2)] = mUnit;
-                    Register(hUnit, {Ctl::Label1, e.unitLabel});
-                    Register(mUnit, {Ctl::Label1, e.unitLabel2});
-                } else {
-                    rampH_[static_cast<std::size_t>(i)] = hUnit;
-                    rampL_[static_cast<std::size_t>(i)] = mUnit;
-                    Register(hUnit, {Ctl::LaRampUnit_H, i});
-                    Register(mUnit, {Ctl::LaRampUnit_L, i});
-                }
-                editorParts.insert(editorParts.end(), {hours, minutes, hUnit, mUnit});
-                break;
-            }
-            case EditorKind::Pair: {
-                const int i = e.index;
-                auto* frame = new QFrame(container);
-                frame->setObjectName(QStringLiteral("Frame1_%1").arg(i));
-                frame->setGeometry(x, at.y(), m.PairWidth(e), h);
-                auto* on = new QRadioButton(Q(e.onCaption), frame);
-                auto* off = new QRadioButton(Q(e.offCaption), frame);
-                on->setObjectName(QStringLiteral("OnButton_%1").arg(i));
-                off->setObjectName(QStringLiteral("OffButton_%1").arg(i));
-                on->setGeometry(2, 0, m.RadioWidth(e.onCaption), h);
-                off->setGeometry(2 + m.RadioWidth(e.onCaption) + 2, 0, m.RadioWidth(e.offCaption), h);
-                auto* group = new QButtonGroup(frame);
-                group->addButton(on);
-                group->addButton(off);
-                frame1_[static_cast<std::size_t>(i)] = frame;
-                on_[static_cast<std::size_t>(i)] = on;
-                off_[static_cast<std::size_t>(i)] = off;
-                pairGroups_[static_cast<std::size_t>(i)] = group;
-                Register(frame, {Ctl::Frame1, i});
-                Register(on, {Ctl::OnButton, i});
-                Register(off, {Ctl::OffButton, i});
-                Watch(on);
-                Watch(off);
-                editorParts.insert(editorParts.end(), {frame, on, off});
-                break;
-            }
-            case EditorKind::EmptyFrame: {
-                auto* shape = new QFrame(container);
-                shape->setObjectName(QStringLiteral("Shape1_%1").arg(e.index));
-                shape->setFrameStyle(QFrame::Box | QFrame::Plain);
-                shape->setGeometry(x, at.y(), m.text, h);
-                shape1_[static_cast<std::size_t>(e.index)] = shape;
-                Register(shape, {Ctl::Shape1, e.index});
-                editorParts.push_back(shape);
-                break;
-            }
-            case EditorKind::None:
-                break;
-        }
-        if (e.hidden) {
-            for (QWidget* w : editorParts) w->hide();
-        }
-        parts.insert(parts.end(), editorParts.begin(), editorParts.end());
+ParamForm::Parts ParamForm::AddEditor(const Metrics& m, const EditorSpot& at, const FormEditor& e) {
+    switch (e.kind) {
+        case EditorKind::Text:
+            return AddText(m, at, e);
+        case EditorKind::List:
+            return AddList(m, at, e);
+        case EditorKind::HoursMinutes:
+            return AddHoursMinutes(m, at, e);
+        case EditorKind::Pair:
+            return AddPair(m, at, e);
+        case EditorKind::EmptyFrame:
+            return AddEmptyFrame(m, at, e);
+        case EditorKind::None:
+            return {};
     }
-    if (b.hidden) {
-        for (QWidget* w : parts) w->hide();
-    }
+    return {};
+}
+
+ParamForm::Parts ParamForm::AddText(const Metrics& m, const EditorSpot& at, const FormEditor& e) {
+    const int width = m.TextWidth(at.tab);
+    QLineEdit* box = NewLineEdit(at.container, e.maxLength, width, {Ctl::Text1, e.index});
+    box->setGeometry(at.x, at.y, width, m.height);
+    box->setToolTip(Q(e.tip));
+    if (!e.unitLabel) return {box};
+    return {box, NewUnitLabel(e.unit, *e.unitLabel, at.container,
+                              QRect(at.x + width + 3, at.y, m.unit, m.height))};
+}
+
+ParamForm::Parts ParamForm::AddList(const Metrics& m, const EditorSpot& at, const FormEditor& e) {
+    auto* list = new ListBox(at.container);
+    for (const std::string& item : e.items) list->addItem(Q(item));
+    list->setGeometry(at.x, at.y, std::min(at.columnWidth, m.ListWidth(e)), m.height);
+    list->setToolTip(Q(e.tip));
+    list->setMaxVisibleItems(20);
+    Register(list, {Ctl::Combo1, e.index});
+    Watch(list);
+    return {list};
+}
+
+// Hours and minutes at start; on the program tab its time unit switches the hints and units.
+ParamForm::Parts ParamForm::AddHoursMinutes(const Metrics& m, const EditorSpot& at, const FormEditor& e) {
+    QLineEdit* hours = NewLineEdit(at.container, 2, m.timeBox, {Ctl::Time_h, e.index});
+    QLineEdit* minutes = NewLineEdit(at.container, 2, m.timeBox, {Ctl::Time_m, e.index});
+    hours->setGeometry(at.x, at.y, m.timeBox, m.height);
+    minutes->setGeometry(at.x + m.timeBox + m.unit + 4, at.y, m.timeBox, m.height);
+    hours->setToolTip(QStringLiteral("0 - 99 h"));
+    minutes->setToolTip(QStringLiteral("0 - 59 m"));
+    QLabel* hUnit =
+        NewUnitLabel("h", *e.unitLabel, at.container, QRect(at.x + m.timeBox + 2, at.y, m.unit, m.height));
+    QLabel* mUnit = NewUnitLabel("m", *e.unitLabel2, at.container,
+                                 QRect(minutes->geometry().right() + 3, at.y, m.unit, m.height));
+    return {hours, minutes, hUnit, mUnit};
+}
+
+ParamForm::Parts ParamForm::AddPair(const Metrics& m, const EditorSpot& at, const FormEditor& e) {
+    auto* frame = new QFrame(at.container);
+    frame->setGeometry(at.x, at.y, m.PairWidth(e), m.height);
+    auto* on = new QRadioButton(Q(e.onCaption), frame);
+    auto* off = new QRadioButton(Q(e.offCaption), frame);
+    on->setGeometry(2, 0, m.RadioWidth(e.onCaption), m.height);
+    off->setGeometry(2 + m.RadioWidth(e.onCaption) + 2, 0, m.RadioWidth(e.offCaption), m.height);
+    auto* group = new QButtonGroup(frame);
+    group->addButton(on);
+    group->addButton(off);
+    Register(frame, {Ctl::Frame1, e.index});
+    Register(on, {Ctl::OnButton, e.index});
+    Register(off, {Ctl::OffButton, e.index});
+    Watch(on);
+    Watch(off);
+    return {frame, on, off};
+}
+
+ParamForm::Parts ParamForm::AddEmptyFrame(const Metrics& m, const EditorSpot& at, const FormEditor& e) {
+    auto* shape = new QFrame(at.container);
+    shape->setFrameStyle(QFrame::Box | QFrame::Plain);
+    shape->setGeometry(at.x, at.y, m.text, m.height);
+    Register(shape, {Ctl::Shape1, e.index});
+    return {shape};
 }
 
 QLineEdit* ParamForm::NewLineEdit(QWidget* parent, int maxLength, int width, CtlRef ref) {
     auto* box = new QLineEdit(parent);
-    const char* names[] = {"Text1", "Time_h", "Time_m"};
-    const int n = ref.array == Ctl::Text1 ? 0 : ref.array == Ctl::Time_h ? 1 : 2;
-    box->setObjectName(QStringLiteral("%1_%2").arg(QLatin1String(names[n])).arg(ref.index));
     box->setValidator(new TypedLength(maxLength, box));
     box->setFixedWidth(width);
     box->setAlignment(Qt::AlignRight);
@@ -515,7 +485,16 @@ QLineEdit* ParamForm::NewLineEdit(QWidget* parent, int maxLength, int width, Ctl
     return box;
 }
 
+QLabel* ParamForm::NewUnitLabel(const std::string& caption, CtlRef ref, QWidget* parent, QRect at) {
+    auto* l = new QLabel(Q(caption), parent);
+    l->setGeometry(at);
+    Register(l, ref);
+    return l;
+}
+
 void ParamForm::Register(QWidget* w, CtlRef ref) {
+    w->setObjectName(QStringLiteral("%1_%2").arg(QLatin1String(kCtlNames[Kind(ref.array)])).arg(ref.index));
+    controls_[Kind(ref.array)][static_cast<std::size_t>(ref.index)] = w;
     refs_[w] = ref;
 }
 
@@ -525,12 +504,13 @@ void ParamForm::Watch(QWidget* w) {
 
 void ParamForm::Form_Load() {
     ShowAdjTab(false);
-    for (const char* item : {"0:Odd", "1:Even", "2:NO"}) combo1_[8]->addItem(QString::fromLatin1(item));
+    auto* com = qobject_cast<QComboBox*>(Widget({Ctl::Combo1, kComList}));
+    for (const char* item : {"0:Odd", "1:Even", "2:NO"}) com->addItem(QString::fromLatin1(item));
     setWindowTitle(Q(ParaFormCaption(prog_.settings.ModbusMode, prog_.stations.CurSTNO)));
-    pilct_[1]->setText(QStringLiteral("Serial No."));
-    for (QComboBox* list : combo1_) list->setCurrentIndex(0);
+    SetCaption({Ctl::PILCT, 1}, "Serial No.");
+    for (int i = 0; i < Count(Ctl::Combo1); ++i) SetListIndex(i, 0);
     if (prog_.settings.ModbusMode) comFrame_->setToolTip(QString::fromLatin1(kModbusComFrameTip));
-    tabs_->setCurrentIndex(0);
+    tabs_->setCurrentIndex(kTrendTab);
 }
 
 void ParamForm::Form_Activate() {
@@ -542,8 +522,8 @@ void ParamForm::Form_Activate() {
     ParaMaskDisplay(prog_, *this);
     // A T07 controller: these four blocks take fixed shades at every activation, whatever the mask.
     if (prog_.Cur().Model.Str().starts_with("T07")) {
-        for (int block : {115, 116, 117}) LabelMaskColorSet(*this, block, true);
-        LabelMaskColorSet(*this, 119, false);
+        for (int block : {kRem0Block, kRemsBlock, kRtfBlock}) LabelMaskColorSet(*this, block, true);
+        LabelMaskColorSet(*this, kAmpsBlock, false);
     }
     refilling_ = false;
 }
@@ -553,23 +533,14 @@ void ParamForm::ShowAdjTab(bool shown) {
     prog_.settings.AdjMode = shown;
 }
 
-void ParamForm::closeEvent(QCloseEvent* event) {
-    if (closeAllowed_) {
-        event->accept();
-        return;
-    }
-    event->ignore();
-    if (closeRequest_) closeRequest_();
-}
-
 bool ParamForm::eventFilter(QObject* watched, QEvent* event) {
     auto* w = qobject_cast<QWidget*>(watched);
     if (w == tabs_->tabBar() && event->type() == QEvent::KeyPress) {
         if (!forwarding_) FormKeyDown(static_cast<QKeyEvent*>(event));
-        return QWidget::eventFilter(watched, event);
+        return KeptWindow::eventFilter(watched, event);
     }
     const std::optional<CtlRef> ref = RefOf(w);
-    if (!ref) return QWidget::eventFilter(watched, event);
+    if (!ref) return KeptWindow::eventFilter(watched, event);
     const auto reasonCounts = [](const QEvent* e) {
         // A window taking the activation (a message box) or a popup opening is no move of the
         // user's between entries.
@@ -616,7 +587,7 @@ bool ParamForm::eventFilter(QObject* watched, QEvent* event) {
         default:
             break;
     }
-    return QWidget::eventFilter(watched, event);
+    return KeptWindow::eventFilter(watched, event);
 }
 
 void ParamForm::FormKeyDown(QKeyEvent* event) {
@@ -647,7 +618,7 @@ bool ParamForm::KeyPress(QLineEdit* box, CtlRef ref, QKeyEvent* event) {
     const char16_t passed = ParaKeyFilter(prog_.Cur(), Tag(ref), typed);
     if (passed == 0) return true;
     const auto* length = dynamic_cast<const TypedLength*>(box->validator());
-    if (passed != 8 && length && !length->Fits(*box)) return true;
+    if (passed != kBackSpace && length && !length->Fits(*box)) return true;
     if (passed == typed) return false;
     // The box types the changed character as if it had been pressed.
     QKeyEvent changed(QEvent::KeyPress, event->key(), event->modifiers(), QString(QChar(passed)));
@@ -673,46 +644,10 @@ std::optional<CtlRef> ParamForm::RefOf(const QWidget* w) const {
 }
 
 QWidget* ParamForm::Widget(CtlRef ref) const {
-    const auto at = [&](const auto& v) -> QWidget* {
-        return ref.index >= 0 && ref.index < static_cast<int>(v.size())
-                   ? v[static_cast<std::size_t>(ref.index)]
-                   : nullptr;
-    };
-    switch (ref.array) {
-        case Ctl::block1_para:
-            return at(blocks_);
-        case Ctl::ChangMark:
-            return at(marks_);
-        case Ctl::Text1:
-            return at(text1_);
-        case Ctl::Combo1:
-            return at(combo1_);
-        case Ctl::Time_h:
-            return at(timeH_);
-        case Ctl::Time_m:
-            return at(timeM_);
-        case Ctl::Frame1:
-            return at(frame1_);
-        case Ctl::OnButton:
-            return at(on_);
-        case Ctl::OffButton:
-            return at(off_);
-        case Ctl::PILC:
-            return at(pilc_);
-        case Ctl::PILCT:
-            return at(pilct_);
-        case Ctl::Label1:
-            return at(label1_);
-        case Ctl::LaRampUnit_H:
-            return at(rampH_);
-        case Ctl::LaRampUnit_L:
-            return at(rampL_);
-        case Ctl::LaDlyUnit:
-            return at(dly_);
-        case Ctl::Shape1:
-            return at(shape1_);
-    }
-    return nullptr;
+    const std::vector<QWidget*>& elements = controls_[Kind(ref.array)];
+    return ref.index >= 0 && ref.index < static_cast<int>(elements.size())
+               ? elements[static_cast<std::size_t>(ref.index)]
+               : nullptr;
 }
 
 bool ParamForm::Visible(CtlRef ref) const {
@@ -820,7 +755,7 @@ void ParamForm::SetValue(CtlRef button, bool selected) {
         return;
     }
     // An exclusive group keeps one button checked; a pair may have none selected.
-    QButtonGroup* group = pairGroups_[static_cast<std::size_t>(button.index)];
+    QButtonGroup* group = b->group();
     group->setExclusive(false);
     b->setChecked(false);
     group->setExclusive(true);

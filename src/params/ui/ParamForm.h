@@ -1,32 +1,28 @@
 #pragma once
 
-#include <QWidget>
+#include <array>
 #include <functional>
 #include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/Program.h"
 #include "params/ParaFormControls.h"
+#include "params/ui/KeptWindow.h"
 #include "platform/Prompter.h"
 
-class QButtonGroup;
-class QComboBox;
-class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QRadioButton;
 class QTabWidget;
 
 namespace vq {
 
-class BlockLabel;
-
 // VQM00Form1: the parameter form, built from the form's table. It holds the values being edited in
-// its controls; the logic reaches them through ParaFormControls. Created once, hidden and shown
-// again, never closed by the user.
-class ParamForm final : public QWidget, public ParaFormControls {
+// its controls; the logic reaches them through ParaFormControls. Created once and kept: its close
+// box asks the main window what to do instead.
+class ParamForm final : public KeptWindow, public ParaFormControls {
     Q_OBJECT
 
 public:
@@ -39,12 +35,8 @@ public:
     // station's record, the mask and the change marks.
     void Form_Activate();
 
-    // The close box calls this in place of closing (the main window decides).
-    void SetCloseRequestHandler(std::function<void()> handler) { closeRequest_ = std::move(handler); }
     // Whether the form is the main window's active child; without one, whether its window is active.
     void SetActiveTest(std::function<bool()> test) { isActive_ = std::move(test); }
-    // A close that is not the user's (the program ends) goes ahead.
-    void AllowClose() { closeAllowed_ = true; }
 
     // ParaFormControls
     bool Visible(CtlRef ref) const override;
@@ -72,8 +64,10 @@ public:
     // The widget of an element; the tab control and the two frames.
     [[nodiscard]] QWidget* Widget(CtlRef ref) const;
     [[nodiscard]] QTabWidget* SSTab1() const { return tabs_; }
-    [[nodiscard]] QGroupBox* ComFrame() const { return comFrame_; }    // Frame2(0)
-    [[nodiscard]] QGroupBox* MaskFrame() const { return maskFrame_; }  // Frame2(13)
+    // The frame round the communication parameters on their tab.
+    [[nodiscard]] QGroupBox* ComFrame() const { return comFrame_; }
+    // The "Parameter mask" frame beside the tabs.
+    [[nodiscard]] QGroupBox* MaskFrame() const { return maskFrame_; }
     [[nodiscard]] std::optional<CtlRef> RefOf(const QWidget* w) const;
 
 signals:
@@ -84,17 +78,29 @@ signals:
     void BlockClicked(int index);
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Metrics;
     struct Columns;
+    struct EditorSpot;
+    using Parts = std::vector<QWidget*>;
 
     void Build();
     void BuildPage(const Metrics& m, int tab, QWidget* container, QPoint origin);
-    void AddBlock(const Metrics& m, int blockIndex, QWidget* container, QPoint at, int editorColumn);
+    void AddBlock(const Metrics& m, const FormBlock& b, QWidget* container, QPoint at, int editorColumn);
+    // The block's label with its change mark; then each editor kind's controls, unit labels
+    // included, returned so that a hidden editor can be hidden whole.
+    QWidget* AddBlockLabel(const Metrics& m, const FormBlock& b, QWidget* container, QPoint at);
+    Parts AddEditor(const Metrics& m, const EditorSpot& at, const FormEditor& e);
+    Parts AddText(const Metrics& m, const EditorSpot& at, const FormEditor& e);
+    Parts AddList(const Metrics& m, const EditorSpot& at, const FormEditor& e);
+    Parts AddHoursMinutes(const Metrics& m, const EditorSpot& at, const FormEditor& e);
+    Parts AddPair(const Metrics& m, const EditorSpot& at, const FormEditor& e);
+    Parts AddEmptyFrame(const Metrics& m, const EditorSpot& at, const FormEditor& e);
     QLineEdit* NewLineEdit(QWidget* parent, int maxLength, int width, CtlRef ref);
+    QLabel* NewUnitLabel(const std::string& caption, CtlRef ref, QWidget* parent, QRect at);
+    // Files a control as its array's element and names it after it.
     void Register(QWidget* w, CtlRef ref);
     void Watch(QWidget* w);
 
@@ -109,28 +115,11 @@ private:
     QGroupBox* comFrame_ = nullptr;
     QGroupBox* maskFrame_ = nullptr;
 
-    std::vector<BlockLabel*> blocks_;
-    std::vector<QWidget*> marks_;
-    std::vector<QLineEdit*> text1_;
-    std::vector<QComboBox*> combo1_;
-    std::vector<QLineEdit*> timeH_;
-    std::vector<QLineEdit*> timeM_;
-    std::vector<QFrame*> frame1_;
-    std::vector<QRadioButton*> on_;
-    std::vector<QRadioButton*> off_;
-    std::vector<QButtonGroup*> pairGroups_;
-    std::vector<QLineEdit*> pilc_;
-    std::vector<QLabel*> pilct_;
-    std::vector<QLabel*> label1_;
-    std::vector<QLabel*> rampH_;
-    std::vector<QLabel*> rampL_;
-    std::vector<QLabel*> dly_;
-    std::vector<QFrame*> shape1_;
+    // Every control array's widgets, by array (the Ctl's value) and element; refs_ goes back.
+    std::array<std::vector<QWidget*>, kCtlKinds> controls_;
     std::map<const QWidget*, CtlRef> refs_;
 
-    std::function<void()> closeRequest_;
     std::function<bool()> isActive_;
-    bool closeAllowed_ = false;
     bool refilling_ = false;
     bool forwarding_ = false;
     // The control SetFocus is giving the focus to: the only one a focus move of the program's own

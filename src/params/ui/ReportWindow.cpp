@@ -1,6 +1,5 @@
 #include "params/ui/ReportWindow.h"
 
-#include <QCloseEvent>
 #include <QFontMetrics>
 #include <QPlainTextEdit>
 
@@ -26,9 +25,8 @@ int TwipsToPixels(int twips, int dpi) {
 
 ReportWindow::ReportWindow(Program& prog, Prompter& prompter, FileDialogs& dialogs, QString initDir,
                            QWidget* parent)
-    : QWidget(parent), prog_(prog), prompter_(prompter), dialogs_(dialogs), initDir_(std::move(initDir)) {
+    : KeptWindow(parent), prog_(prog), prompter_(prompter), dialogs_(dialogs), initDir_(std::move(initDir)) {
     setObjectName(QStringLiteral("frmDocument"));
-    setAttribute(Qt::WA_DeleteOnClose, false);
     txtText_ = new QPlainTextEdit(this);
     txtText_->setObjectName(QStringLiteral("txtText"));
     // The report lines up its values in columns: a fixed pitch, and no wrapping.
@@ -106,17 +104,8 @@ void ReportWindow::Form_Resize() {
 }
 
 void ReportWindow::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
+    KeptWindow::resizeEvent(event);
     Form_Resize();
-}
-
-void ReportWindow::closeEvent(QCloseEvent* event) {
-    if (closeAllowed_) {
-        event->accept();
-        return;
-    }
-    event->ignore();
-    if (closeRequest_) closeRequest_();
 }
 
 }  // namespace vq

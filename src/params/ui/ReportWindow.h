@@ -2,12 +2,12 @@
 
 #include <QDateTime>
 #include <QString>
-#include <QWidget>
 #include <functional>
 #include <string>
 
 #include "core/Program.h"
 #include "params/Report.h"
+#include "params/ui/KeptWindow.h"
 #include "platform/FileDialogs.h"
 #include "platform/Prompter.h"
 
@@ -16,9 +16,9 @@ class QPlainTextEdit;
 namespace vq {
 
 // frmDocument: the report of the current station, filled from a template at every activation, in a
-// text box the user may still edit before saving or printing. Created once, hidden and shown again,
-// never closed by the user.
-class ReportWindow final : public QWidget {
+// text box the user may still edit before saving or printing. Created once and kept: its close box
+// makes the main window go back to the parameter form.
+class ReportWindow final : public KeptWindow {
     Q_OBJECT
 
 public:
@@ -34,10 +34,6 @@ public:
     // The report text into a text file the user chooses.
     void Save_Docu();
 
-    // The close box calls this in place of closing (the main window goes to parameter mode).
-    void SetCloseRequestHandler(std::function<void()> handler) { closeRequest_ = std::move(handler); }
-    // A close that is not the user's (the program ends) goes ahead.
-    void AllowClose() { closeAllowed_ = true; }
     // Where "DATE" and "TIME" are taken from; the system clock unless a test sets another.
     void SetNow(std::function<QDateTime()> now) { now_ = std::move(now); }
 
@@ -48,7 +44,6 @@ public:
     [[nodiscard]] QSize sizeHint() const override;
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -62,9 +57,7 @@ private:
     FileDialogs& dialogs_;
     QString initDir_;
     QPlainTextEdit* txtText_ = nullptr;
-    std::function<void()> closeRequest_;
     std::function<QDateTime()> now_ = [] { return QDateTime::currentDateTime(); };
-    bool closeAllowed_ = false;
 };
 
 }  // namespace vq
