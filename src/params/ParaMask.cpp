@@ -153,7 +153,7 @@ std::vector<int> Block_Group(const StationRec& st, const ParaFormControls& form,
     return blocks;
 }
 
-void block1_para_Click(Program& prog, Prompter& prompter, ParaFormControls& form, int index) {
+void ToggleBlockMask(Program& prog, Prompter& prompter, ParaFormControls& form, int index) {
     StationRec& st = prog.Cur();
     const std::vector<int> group = Block_Group(st, form, index);
     if (group.empty()) {

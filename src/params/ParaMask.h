@@ -36,6 +36,6 @@ void EditBackColorSet(ParaFormControls& form, const std::string& code, bool show
 
 // A click on a block: one toggle of the shared bit for the whole group, every block of it recoloured;
 // kMaskLocked when the mask is locked, kNoMaskBit when the parameter has no mask bit.
-void block1_para_Click(Program& prog, Prompter& prompter, ParaFormControls& form, int index);
+void ToggleBlockMask(Program& prog, Prompter& prompter, ParaFormControls& form, int index);
 
 }  // namespace vq

@@ -11,7 +11,7 @@ class ParaMaskTest : public test::FormFixture {
 protected:
     CtlRef Block(const std::string& code) { return form.Find(Ctl::block1_para, code); }
     Rgb Shade(const std::string& code) { return form.BackColor(Block(code)); }
-    void Click(const std::string& code) { block1_para_Click(prog, prompts, form, Block(code).index); }
+    void Click(const std::string& code) { ToggleBlockMask(prog, prompts, form, Block(code).index); }
     // Masks the bit of a parameter through its mask word.
     void Mask(const std::string& code) {
         const ParaRec& p = P(code);

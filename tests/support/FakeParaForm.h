@@ -29,7 +29,7 @@ public:
 
     FakeParaForm() {
         const FormLayout& l = Layout();
-        for (int a = 0; a <= static_cast<int>(Ctl::Shape1); ++a) {
+        for (int a = 0; a < kCtlKinds; ++a) {
             const Ctl array = static_cast<Ctl>(a);
             auto& v = elements_[array];
             v.resize(static_cast<std::size_t>(l.Count(array)));

@@ -224,7 +224,7 @@ ParamForm::ParamForm(Program& prog, Prompter& prompter, QWidget* parent)
     });
     connect(this, &ParamForm::OptionChosen, this, [this](CtlRef ref) { OnOffCommit(prog_, *this, ref); });
     connect(this, &ParamForm::BlockClicked, this,
-            [this](int index) { block1_para_Click(prog_, prompter_, *this, index); });
+            [this](int index) { ToggleBlockMask(prog_, prompter_, *this, index); });
 }
 
 ParamForm::~ParamForm() = default;
