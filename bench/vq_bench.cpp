@@ -11,17 +11,33 @@
 #include "WaitBench.h"
 #include "WriteBackBench.h"
 
+namespace {
+
+struct Bench {
+    const char* name;
+    void (*run)();
+};
+
+// In the order they print; the names are what the command line may choose.
+constexpr Bench kBenches[] = {{"wait", BenchWait},
+                              {"form_open", BenchFormOpen},
+                              {"upload_command", BenchUploadCommand},
+                              {"download_command", BenchDownloadCommand},
+                              {"modbus_upload", BenchModbusUpload},
+                              {"own_upload", BenchOwnUpload},
+                              {"multi_download", BenchMultiDownload},
+                              {"write_back", BenchWriteBack}};
+
+}  // namespace
+
+// Without arguments every bench runs; with names, only those (vq_bench upload_command own_upload).
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    BenchWait();
-    BenchFormOpen();
-    BenchUploadCommand();
-    BenchDownloadCommand();
-    BenchModbusUpload();
-    BenchOwnUpload();
-    BenchMultiDownload();
-    BenchWriteBack();
+    const QStringList chosen = QApplication::arguments().mid(1);
+    for (const Bench& b : kBenches) {
+        if (chosen.isEmpty() || chosen.contains(QLatin1String(b.name))) b.run();
+    }
     return 0;
 }
