@@ -15,6 +15,7 @@
 #include <functional>
 
 #include "ScriptedFileDialogs.h"
+#include "GuiTestUtil.h"
 #include "ProgramOnSim.h"
 #include "app/ui/ConditionsDialog.h"
 #include "app/ui/MainWindow.h"
@@ -58,20 +59,6 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(main));
     }
     void Click(const char* key) { main->Button(QString::fromLatin1(key))->click(); }
-    // Runs `act` while the next modal window is open (a dialog's exec()).
-    static void WhenModal(std::function<void(QWidget*)> act) {
-        auto* timer = new QTimer;
-        timer->setInterval(50);
-        QObject::connect(timer, &QTimer::timeout, [timer, act] {
-            if (QWidget* modal = QApplication::activeModalWidget()) {
-                timer->stop();
-                timer->deleteLater();
-                act(modal);
-            }
-        });
-        timer->start();
-    }
-
     CtlRef Ref(Ctl array, const char* code) { return {array, *form->FirstTagged(array, code)}; }
     QLineEdit* Box(const char* code) { return qobject_cast<QLineEdit*>(form->Widget(Ref(Ctl::Text1, code))); }
     ParaRec& P(const char* code) { return *ParaByCode(prog.Cur(), code); }
@@ -207,7 +194,7 @@ TEST_F(Acceptance, ModbusDayWithThreeStations) {
     const QString pdf = dir.filePath(QStringLiteral("plant-a.pdf"));
     QtPrinter printer(pdf);
     main->SetPrinter(printer);
-    WhenModal([](QWidget* printDialog) { static_cast<QDialog*>(printDialog)->accept(); });
+    test::WhenModal([](QWidget* printDialog) { static_cast<QDialog*>(printDialog)->accept(); });
     Click("btnPrint");
     QFile printed(pdf);
     ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
@@ -232,7 +219,7 @@ TEST_F(Acceptance, ModbusDayWithThreeStations) {
     prompts.Expect(prog.Msg(27), Answer::Yes);
     prompts.Expect(prog.Msg(30), Answer::Ok);
     bool ran = false;
-    WhenModal([&](QWidget* w) {
+    test::WhenModal([&](QWidget* w) {
         auto* multi = dynamic_cast<MultiDwnDialog*>(w);
         ASSERT_NE(nullptr, multi);
         for (int slot : {0, 1, 4}) multi->Check1(slot)->click();

@@ -7,6 +7,7 @@
 #include <QToolButton>
 #include <functional>
 
+#include "GuiTestUtil.h"
 #include "ProgramOnSim.h"
 #include "app/ui/ConditionsDialog.h"
 #include "app/ui/MainWindow.h"
@@ -82,20 +83,6 @@ protected:
         }
         return codes;
     }
-    // Runs `act` once the next modal window is open.
-    static void WhenModal(std::function<void(QWidget*)> act) {
-        auto* timer = new QTimer;
-        timer->setInterval(50);
-        QObject::connect(timer, &QTimer::timeout, [timer, act] {
-            if (QWidget* modal = QApplication::activeModalWidget()) {
-                timer->stop();
-                timer->deleteLater();
-                act(modal);
-            }
-        });
-        timer->start();
-    }
-
     MainWindow* main = nullptr;
     ParamForm* form = nullptr;
 };
@@ -139,7 +126,7 @@ TEST_P(ExactWriteBack, OnlyWhatWasTypedChangesOnTheController) {
     if (c.multi) {
         prompts.Expect(prog.Msg(27), Answer::Yes);
         prompts.Expect(prog.Msg(30), Answer::Ok);
-        WhenModal([](QWidget* w) {
+        test::WhenModal([](QWidget* w) {
             auto* multi = dynamic_cast<MultiDwnDialog*>(w);
             ASSERT_NE(nullptr, multi);
             multi->Check1(0)->click();
