@@ -196,6 +196,21 @@ TEST_F(ParamFormTest, KeysTypedIntoEntryBoxes) {
     QTest::keyClick(gap, Qt::Key_Backspace);
     QTest::keyClicks(gap, QStringLiteral("1"));
     EXPECT_EQ(QStringLiteral("100."), gap->text());
+    // The box's own Ctrl shortcuts work: select all, then what is typed replaces the whole value
+    // even in a full box; copy and paste.
+    auto* p = Get<QLineEdit>(Ctl::Text1, ":::P");
+    p->setText(QStringLiteral("123.0"));
+    p->setFocus();
+    QTest::keyClick(p, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(p, QStringLiteral("5.5"));
+    EXPECT_EQ(QStringLiteral("5.5"), p->text());
+    QTest::keyClick(p, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(p, Qt::Key_C, Qt::ControlModifier);
+    auto* i = Get<QLineEdit>(Ctl::Text1, ":::I");
+    i->setFocus();
+    QTest::keyClick(i, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(i, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(QStringLiteral("5.5"), i->text());
 }
 
 TEST_F(ParamFormTest, EnterGoesToTheNextEntryAndWraps) {

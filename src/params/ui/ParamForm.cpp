@@ -609,9 +609,11 @@ void ParamForm::FormKeyDown(QKeyEvent* event) {
 bool ParamForm::KeyPress(QLineEdit* box, CtlRef ref, QKeyEvent* event) {
     if (forwarding_) return false;
     const QString text = event->text();
-    // Keys that type no character (arrows, Delete, Tab) are the box's own editing and moving.
+    // Keys that type no character (arrows, Delete, Tab) are the box's own editing and moving, and so
+    // are its Ctrl shortcuts (select all, copy, paste, undo): a pasted text that is no number is
+    // refused when the entry is left, as a typed one would be.
     if (text.isEmpty() || event->key() == Qt::Key_Delete || event->key() == Qt::Key_Tab ||
-        event->key() == Qt::Key_Backtab) {
+        event->key() == Qt::Key_Backtab || (event->modifiers() & Qt::ControlModifier)) {
         return false;
     }
     const char16_t typed = text.at(0).unicode();
