@@ -83,7 +83,10 @@ void Text1Commit(Program& prog, Prompter& prompter, ParaFormControls& form, int 
             BoxTextToValue(st, text, k, prog.settings.IsSVPara != 0);
         std::int32_t v =
             converted ? AskLimit(prog, prompter, msg::kOutOfLimits, *converted, previous) : previous;
-        v = AskLimit(prog, prompter, msg::kCrossesPartner, ClampPair(st, tag, v), previous);
+        // A box passed through changes nothing, so it asks nothing of a pair the controller
+        // already holds crossed.
+        if (!(untouched && v == previous))
+            v = AskLimit(prog, prompter, msg::kCrossesPartner, ClampPair(st, tag, v), previous);
         p.Value = v;
     }
     form.SetText(ref, ParaValueText(st, k));

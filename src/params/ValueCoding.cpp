@@ -120,13 +120,30 @@ std::int64_t TimeFromHundredths(double hundredths) {
     return n / 100 * 60 + n % 100;
 }
 
+bool MarkedAbsolute(const StationRec& st, const ParaRec& p) {
+    return p.SubType == 1 || st.Model == "VQJD";
+}
+
+// The limits a raw value of the entry is held to once its text has been scaled: the set-value
+// limits or the entry's own for a process value, from 0 for an absolute alarm value.
+RangeResult RawLimits(const StationRec& st, const ParaRec& p, std::int64_t raw) {
+    switch (p.Type) {
+        case 0:
+            if (MarkedAbsolute(st, p) && p.LimMark != '?') return Clamp(raw, p.MaxValue, p.MinValue);
+            return Clamp(raw, st.SVH, st.SVL);
+        case 7:
+            // An absolute alarm value never lies below the input range's low end.
+            if (!AlmSPIsDev(st, p.Name.Trimmed())) return Clamp(raw, p.MaxValue, 0);
+            return Clamp(raw, p.MaxValue, p.MinValue);
+        default:
+            return Clamp(raw, p.MaxValue, p.MinValue);
+    }
+}
+
 std::optional<RangeResult> ParseAbsolute(StationRec& st, ParaRec& p, double x, bool isSVPara) {
     const std::int32_t r = ScaleLin(x, Span(st), st.PVB, kFullSpan, 0);
-    const bool marked = p.SubType == 1 || st.Model == "VQJD";
-    if (!marked) return Clamp(r, st.SVH, st.SVL);
-    if (p.LimMark != '?') return Tail(p, r);
-    const RangeResult result = Clamp(r, st.SVH, st.SVL);
-    if (isSVPara) p.Value = result.ClampVal;
+    const RangeResult result = RawLimits(st, p, r);
+    if (MarkedAbsolute(st, p) && p.LimMark == '?' && isSVPara) p.Value = result.ClampVal;
     return result;
 }
 
@@ -139,13 +156,9 @@ std::optional<RangeResult> ParseDeviation(const StationRec& st, const ParaRec& p
 
 std::optional<RangeResult> ParseAlarmSetPoint(const StationRec& st, const ParaRec& p, double x) {
     const std::uint8_t cut = CutProcessValue(x);
-    if (AlmSPIsDev(st, p.Name.Trimmed())) {
-        const std::int32_t r = ScaleLin(x, Span(st), 0, kFullSpan, 0);
-        return WithCut(Clamp(r, p.MaxValue, p.MinValue), cut);
-    }
-    // An absolute alarm value never lies below the input range's low end.
-    const std::int32_t r = ScaleLin(x, Span(st), st.PVB, kFullSpan, 0);
-    return WithCut(Clamp(r, p.MaxValue, 0), cut);
+    const std::int32_t base = AlmSPIsDev(st, p.Name.Trimmed()) ? 0 : st.PVB;
+    const std::int32_t r = ScaleLin(x, Span(st), base, kFullSpan, 0);
+    return WithCut(RawLimits(st, p, r), cut);
 }
 
 }  // namespace
@@ -232,11 +245,12 @@ std::optional<RangeResult> BoxTextToValue(StationRec& st, std::string_view text,
     const std::int32_t held = p.Value;
     const bool shown = text == ParaValueText(st, index);
     std::optional<RangeResult> r = TextToValue(st, text, index, isSVPara);
-    if (r && shown && !r->Changed() && !Clamp(held, p.MaxValue, p.MinValue).Changed()) {
-        p.Value = held;  // a set value may have taken the converted number already
-        r->ClampVal = held;
-    }
-    return r;
+    if (!r || !shown) return r;
+    // The held value is judged, not its rounded text: a value next to its limit may show a text
+    // that converts to just beyond the limit, one just beyond it a text that converts to within.
+    const RangeResult judged = RawLimits(st, p, held);
+    if (p.Value != held) p.Value = judged.ClampVal;  // a set value takes the limited number at once
+    return judged;
 }
 
 }  // namespace vq

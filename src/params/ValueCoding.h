@@ -28,8 +28,11 @@ namespace vq {
 
 // TextToValue for the text of a box on the form. The display rounds (raw 6073 shows "71.5" with one
 // decimal), so converting a box the user never touched would move the controller's value: when the
-// text is exactly what ParaValueText gives for the entry's Value, and both that Value and the
-// converted one lie within the limits, the entry keeps its Value and ClampVal is that Value.
+// text is exactly what ParaValueText gives for the entry's Value, the result is that Value put to
+// the limits the conversion applies: kept
+// when it lies within them, also where its rounded text would convert to just beyond them, and
+// limited and reported when it lies beyond them, also where its rounded text would convert to
+// just within.
 [[nodiscard]] std::optional<RangeResult> BoxTextToValue(StationRec& st, std::string_view text, int index,
                                                         bool isSVPara);
 

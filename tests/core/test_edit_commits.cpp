@@ -153,8 +153,11 @@ TEST_F(EditCommits, ListsPairsAndTheFocusedEntry) {
 // without decimals shows raw 47 as "5") stay as the controller holds them, and no change mark
 // appears; what is typed is still taken.
 TEST_F(EditCommits, PassingThroughEntriesChangesNothing) {
+    // "SV=1" at its limit shows "1003", which converts to 10000, beyond it; "SV=2" next to it the
+    // same. "PLC1" above its partner "PHC1": a pair the controller holds crossed.
     const std::pair<const char*, std::int32_t> offGrid[] = {
-        {"FNSV", 6073}, {":SVH", 9996}, {":PVF", 1003}, {":HYS", 47}, {":AL1", 2345}, {"PVOF", -13}};
+        {"FNSV", 6073}, {":SVH", 9996}, {":PVF", 1003}, {":HYS", 47},  {":AL1", 2345},
+        {"PVOF", -13},  {"SV=1", 9996}, {"SV=2", 9995}, {"PLC1", 500}, {"PHC1", 400}};
     for (const auto& [code, v] : offGrid) P(code).Value = v;
     St().UpLoaded = true;
     for (int k = 0; k <= St().ParaMax; ++k) St().Para[k].OrgValue = St().Para[k].Value;

@@ -90,6 +90,36 @@ TEST_F(FormToRecTest, BoxesStillShowingTheirValueGiveItBackExactly) {
     EXPECT_EQ(6090, P("FNSV").Value) << "\"609\" of the new span";
 }
 
+// An untouched box is judged by the value it stands for, not by its rounded text. With a span of
+// 1003 and no decimals the set-value high limit 9996 shows "1003", which converts to 10000: a set
+// value at that limit stays and is written. A set value of 9981 above a limit of 9980 shows
+// "1001", which converts to 9980: it is beyond its limit, so it is reported.
+TEST_F(FormToRecTest, UntouchedValuesAtTheirLimitsAreJudgedByWhatTheyHold) {
+    P(":PVF").Value = 1003;
+    P(":SVH").Value = 9996;
+    P("SV=1").Value = 9996;
+    P("SV=2").Value = 9995;
+    Form1ParaDisplay(prog, form);
+    ASSERT_EQ("1003", Shown("SV=1"));
+    Collect();
+    for (const char* code : {"SV=1", "SV=2", ":SVH"}) {
+        EXPECT_EQ(code == std::string("SV=2") ? 9995 : 9996, P(code).Value) << code;
+        EXPECT_TRUE(P(code).WrtFlag) << code;
+    }
+    EXPECT_FALSE(prog.rangeErrors.RngErrFlag) << prog.rangeErrors.RngErrText;
+
+    P(":SVH").Value = 9980;
+    P("SV=1").Value = 9981;
+    P("SV=2").Value = 5000;
+    Form1ParaDisplay(prog, form);
+    ASSERT_EQ("1001", Shown("SV=1"));
+    Collect();
+    EXPECT_EQ(9980, P("SV=1").Value);
+    EXPECT_FALSE(P("SV=1").WrtFlag);
+    ASSERT_FALSE(RowBoxes().empty());
+    for (int box : RowBoxes()) EXPECT_EQ("SV=1", form.Tag({Ctl::Text1, box})) << "only its boxes are listed";
+}
+
 TEST_F(FormToRecTest, QuietModeStoresValuesOnly) {
     form.SetText(Box(":::P"), "2000");
     form.SetText(Box(":::I"), "100");

@@ -240,6 +240,23 @@ TEST_F(ReportWindowTest, TextsOfTheSystemLanguageKeepTheirCharacters) {
     QLocale::setDefault(before);
 }
 
+// The long time as the system's regional settings write it, in its own words for the afternoon
+// and its own digits, without the zone and the brackets or comma that go with it.
+TEST(LocaleText, LongTimeInTheSystemsOwnWordsWithoutItsZone) {
+    const QLocale before;
+    const std::pair<const char*, const char16_t*> cases[] = {
+        {"ko_KR", u"\uC624\uD6C4 3\uC2DC 4\uBD84 5\uCD08"},       // AP h시 m분 s초 t
+        {"ar_EG", u"\u0663:\u0660\u0664:\u0660\u0665 \u0645"},  // h:mm:ss AP t
+        {"eu_ES", u"15:04:05"},                                  // HH:mm:ss (t)
+        {"en_US", u"3:04:05 PM"}};
+    for (const auto& [name, expected] : cases) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(name)));
+        EXPECT_EQ(QString::fromUtf16(expected).toStdString(), platform::LongTimeText(QTime(15, 4, 5)).toStdString())
+            << name;
+    }
+    QLocale::setDefault(before);
+}
+
 TEST_F(ReportWindowTest, ShippedTemplatePicture) {
     for (const char* name : {"SetFormat0.TXT", "AdjFormat.TXT"}) {
         Template(name, ReadBytes(std::string(VQ_SOURCE_DIR "/data/") + name));

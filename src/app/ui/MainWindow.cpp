@@ -7,7 +7,6 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
-#include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -24,6 +23,7 @@
 #include "params/ui/ParamForm.h"
 #include "params/ui/ReportWindow.h"
 #include "platform/Printer.h"
+#include "platform/qt/LocaleText.h"
 #include "platform/qt/Platform.h"
 
 namespace vq {
@@ -209,12 +209,8 @@ void MainWindow::BuildStatusBar() {
 
 void MainWindow::ShowDateTime() {
     const QDateTime now = QDateTime::currentDateTime();
-    const QLocale locale;
-    datePanel_->setText(locale.toString(now.date(), QLocale::ShortFormat));
-    // The long time format without its time-zone part.
-    QString timeFormat = locale.timeFormat(QLocale::LongFormat);
-    timeFormat.remove(QLatin1Char('t'));
-    timePanel_->setText(now.time().toString(timeFormat.trimmed()));
+    datePanel_->setText(platform::ShortDateText(now.date()));
+    timePanel_->setText(platform::LongTimeText(now.time()));
 }
 
 void MainWindow::MDIForm_Load() {
