@@ -58,28 +58,35 @@ TEST_F(EditCommits, TextBoxes) {
     }
 }
 
+// A limit typed across its partner, and a set value typed beyond its limits (with the high limit at
+// 400 of 0 .. 1000): Yes takes the limit; No keeps the value it had, though converting it touched Value.
 TEST_F(EditCommits, PartnerLimitAndSetValues) {
-    P(":SVH").Value = 4000;  // 400 of 0 .. 1000
-    Form1ParaDisplay(prog, form);
-    prompts.Expect(Msg(15), Answer::Yes);
-    Type(":SVL", "500");
-    EXPECT_EQ(4000, P(":SVL").Value);
-    EXPECT_EQ("400", Shown(":SVL"));
-    prompts.Expect(Msg(15), Answer::No);
-    Type(":SVL", "450");
-    EXPECT_EQ(4000, P(":SVL").Value);
-
-    // A set value above its limit: No keeps the value it had, though converting it touched Value.
-    P(":SVL").Value = 0;
-    Form1ParaDisplay(prog, form);
-    P("SV=1").Value = 1000;
-    prompts.Expect(Msg(13), Answer::No);
-    Type("SV=1", "900");
-    EXPECT_EQ(1000, P("SV=1").Value);
-    EXPECT_EQ("100", Shown("SV=1"));
-    prompts.Expect(Msg(13), Answer::Yes);
-    Type("SV=1", "900");
-    EXPECT_EQ(4000, P("SV=1").Value);
+    struct Case {
+        const char* code;
+        std::int32_t before;
+        const char* typed;
+        int message;
+        Answer answer;
+        std::int32_t stored;
+        const char* shown;
+    } cases[] = {
+        {":SVL", 0, "500", msg::kCrossesPartner, Answer::Yes, 4000, "400"},
+        {":SVL", 4000, "450", msg::kCrossesPartner, Answer::No, 4000, "400"},
+        {"SV=1", 1000, "900", msg::kOutOfLimits, Answer::No, 1000, "100"},
+        {"SV=1", 1000, "900", msg::kOutOfLimits, Answer::Yes, 4000, "400"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.code) + " \"" + c.typed + "\"");
+        P(":SVH").Value = 4000;
+        P(":SVL").Value = 0;
+        P(c.code).Value = c.before;
+        Form1ParaDisplay(prog, form);
+        prompts.Expect(Msg(c.message), c.answer);
+        Type(c.code, c.typed);
+        EXPECT_TRUE(prompts.AllConsumed());
+        EXPECT_EQ(c.stored, P(c.code).Value);
+        EXPECT_EQ(c.shown, Shown(c.code));
+    }
 }
 
 TEST_F(EditCommits, TimePairs) {
