@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +16,7 @@
 #include "FormFixture.h"
 #include "ScriptedFileDialogs.h"
 #include "TempFolder.h"
+#include "core/Messages.h"
 #include "loader/ParaFile.h"
 #include "params/FormDisplay.h"
 #include "params/FormToRec.h"
@@ -159,7 +159,7 @@ TEST_F(ParaFileTest, LinesInThePartsOrderAndNotation) {
         ReadBytes(dir / "small.vqm"));
     ASSERT_EQ(1u, dialogs.asked.size());
     EXPECT_EQ(kInitDir, dialogs.asked[0].request.initDir);
-    EXPECT_EQ(Msg(5), dialogs.asked[0].request.filter);
+    EXPECT_EQ(Msg(msg::kParaFileFilter), dialogs.asked[0].request.filter);
     EXPECT_EQ(std::vector<std::string>{"small.vqm"}, [&] {
         std::vector<std::string> names;
         for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
@@ -203,22 +203,22 @@ TEST_F(ParaFileTest, AnotherExtensionSavesNothing) {
     EXPECT_TRUE(prompts.shown.empty());
 }
 
-// A save that cannot complete shows message 18 and leaves what was there (the file is replaced
+// A save that cannot complete shows the write-error message and leaves what was there (the file is replaced
 // only once written whole; a write failing part way is tried on the writer itself).
-TEST_F(ParaFileTest, AFailedSaveShowsMessage18AndKeepsWhatWasThere) {
+TEST_F(ParaFileTest, AFailedSaveShowsTheWriteErrorAndKeepsWhatWasThere) {
     const std::string earlier = "\"STNO\",\"5\"\r\n";
     WriteBytes(dir / "keep.vqm", earlier);
 
     // A target that is a folder: the complete new file cannot replace it.
     fs::create_directory(dir / "folder.vqm");
-    prompts.Expect(Msg(18), Answer::Ok);
+    prompts.Expect(Msg(msg::kParaFileWrite), Answer::Ok);
     Save(In("folder.vqm"));
     EXPECT_TRUE(fs::is_directory(dir / "folder.vqm"));
     ASSERT_EQ(1u, prompts.shown.size());
     EXPECT_EQ("VQ Loader", prompts.shown[0].title);
 
     // A folder that does not exist.
-    prompts.Expect(Msg(18), Answer::Ok);
+    prompts.Expect(Msg(msg::kParaFileWrite), Answer::Ok);
     Save(In("none/x.vqm"));
     EXPECT_FALSE(fs::exists(dir / "none"));
 
@@ -234,7 +234,7 @@ TEST_F(ParaFileTest, AFailedSaveShowsMessage18AndKeepsWhatWasThere) {
     EXPECT_NE(earlier, ReadBytes(dir / "keep.vqm"));
 }
 
-TEST_F(ParaFileTest, ABadFileShowsMessage19AndAppliesNothing) {
+TEST_F(ParaFileTest, ABadFileShowsTheReadErrorAndAppliesNothing) {
     // Each file begins with a good pair that would change the form.
     const std::string good = "\"STNO\",\"42\"\r\n\":LOC\",2\r\n";
     const std::vector<std::pair<std::string, std::string>> files = {
@@ -252,7 +252,7 @@ TEST_F(ParaFileTest, ABadFileShowsMessage19AndAppliesNothing) {
     for (const auto& [what, tail] : files) {
         SCOPED_TRACE(what);
         WriteBytes(dir / "bad.vqm", good + tail);
-        prompts.Expect(Msg(19), Answer::Ok);
+        prompts.Expect(Msg(msg::kParaFileRead), Answer::Ok);
         Load(In("bad.vqm"));
         EXPECT_EQ(before, Now());
     }
@@ -266,9 +266,9 @@ TEST_F(ParaFileTest, ABadFileShowsMessage19AndAppliesNothing) {
     EXPECT_FALSE(P("STNO").WrtFlag) << "loading marks nothing for writing";
 }
 
-TEST_F(ParaFileTest, AMissingFileShowsMessage20) {
+TEST_F(ParaFileTest, AMissingFileShowsFileNotFound) {
     const FormState before = Now();
-    prompts.Expect(Msg(20), Answer::Ok);
+    prompts.Expect(Msg(msg::kFileNotFound), Answer::Ok);
     Load(In("gone.vqm"));
     EXPECT_EQ(before, Now());
 }

@@ -36,7 +36,8 @@ TEST(WaitSec, ZeroOrLessReturnsWithoutHandlingEvents) {
 
 TEST(ChkBreak, AsksOncePerPress) {
     Program prog = WithMessages();
-    test::ScriptedPrompter prompts{{"msg0", Answer::Cancel}, {"msg0", Answer::Ok}};
+    test::ScriptedPrompter prompts{{prog.Msg(msg::kBreakQuestion), Answer::Cancel},
+                                   {prog.Msg(msg::kBreakQuestion), Answer::Ok}};
     EXPECT_FALSE(ChkBreak(prog, prompts, prog.Msg(msg::kBreakQuestion)));  // nothing pressed
     prog.xfer.BreakReq = true;
     EXPECT_FALSE(ChkBreak(prog, prompts, prog.Msg(msg::kBreakQuestion)));  // Cancel goes on
@@ -109,7 +110,7 @@ TEST(ChkStnoText, DecimalPointIsAlwaysThePoint) {
         GTEST_SKIP() << "no locale with a decimal comma installed";
     }
     Program prog = WithMessages();
-    test::ScriptedPrompter prompts{{"msg14", Answer::Ok}};
+    test::ScriptedPrompter prompts{{prog.Msg(msg::kStationNoRange), Answer::Ok}};
     const std::int32_t a = ChkStnoText(prog, prompts, "3.5");
     const std::int32_t b = ChkStnoText(prog, prompts, "255.5");
     std::setlocale(LC_NUMERIC, saved.c_str());
