@@ -336,13 +336,13 @@ const DiskCase kDiskCases[] = {
          ::mkfifo((d / "pipe.vqm").c_str(), 0600);
          return (d / "pipe.vqm").string();
      },
-     19, nullptr, false, nullptr},
+     msg::kParaFileRead, nullptr, false, nullptr},
     {"LinkToADevice", false,
      [](const fs::path& d, std::string&) {
          fs::create_symlink("/dev/zero", d / "zero.vqm");
          return (d / "zero.vqm").string();
      },
-     19, nullptr, false, "zero.vqm"},
+     msg::kParaFileRead, nullptr, false, "zero.vqm"},
     {"LargerThanOneMebibyte", false,
      [](const fs::path& d, std::string&) {
          std::string text;
@@ -350,9 +350,12 @@ const DiskCase kDiskCases[] = {
          WriteBytes(d / "big.vqm", text);
          return (d / "big.vqm").string();
      },
-     19, nullptr, false, nullptr},
-    {"ReadOnlyFile", true, [](const fs::path& d, std::string&) { return Earlier(d / "ro.vqm", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read); },
-     18, "ro.vqm", false, nullptr},
+     msg::kParaFileRead, nullptr, false, nullptr},
+    {"ReadOnlyFile", true,
+     [](const fs::path& d, std::string&) {
+         return Earlier(d / "ro.vqm", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+     },
+     msg::kParaFileWrite, "ro.vqm", false, nullptr},
     {"AnotherUsersFile", true,
      [](const fs::path& d, std::string& skip) {
          const std::string name = Earlier(d / "theirs.vqm", fs::perms::owner_read | fs::perms::owner_write |
@@ -360,7 +363,7 @@ const DiskCase kDiskCases[] = {
          if (::chown(name.c_str(), 65534, 65534) != 0) skip = "only root can give a file to another user";
          return name;
      },
-     18, "theirs.vqm", false, nullptr},
+     msg::kParaFileWrite, "theirs.vqm", false, nullptr},
     {"LinkToAFileNotYetThere", true,
      [](const fs::path& d, std::string&) {
          fs::create_directory(d / "kept");
@@ -368,7 +371,8 @@ const DiskCase kDiskCases[] = {
          return (d / "link.vqm").string();
      },
      std::nullopt, "kept/new.vqm", true, "link.vqm"},
-    {"NameOf250Bytes", true, [](const fs::path& d, std::string&) { return (d / (std::string(246, 'n') + ".vqm")).string(); },
+    {"NameOf250Bytes", true,
+     [](const fs::path& d, std::string&) { return (d / (std::string(246, 'n') + ".vqm")).string(); },
      std::nullopt, nullptr, false, nullptr},
     {"WritableFileInAReadOnlyFolder", true,
      [](const fs::path& d, std::string&) {
@@ -384,7 +388,7 @@ const DiskCase kDiskCases[] = {
          fs::permissions(d / "ro", fs::perms::owner_read | fs::perms::owner_exec);
          return (d / "ro" / "new.vqm").string();
      },
-     18, nullptr, false, nullptr},
+     msg::kParaFileWrite, nullptr, false, nullptr},
     {"DiskFull", true,
      [](const fs::path& d, std::string& skip) {
          fs::create_directory(d / "small");
@@ -399,7 +403,7 @@ const DiskCase kDiskCases[] = {
          }
          return name;
      },
-     18, "small/plant.vqm", false, nullptr},
+     msg::kParaFileWrite, "small/plant.vqm", false, nullptr},
 };
 
 TEST_P(ParaFileOnDisk, MessageAndBytesOnDisk) {
