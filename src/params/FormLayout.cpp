@@ -495,7 +495,8 @@ std::vector<T> WithFixedIndexes(std::vector<T> order, const std::vector<std::pai
                                 const auto& matches) {
     std::vector<std::optional<T>> placed(order.size());
     for (const auto& [index, key] : fixed) {
-        const auto it = std::find_if(order.begin(), order.end(), [&](const T& e) { return matches(e, key); });
+        const auto it = std::find_if(order.begin(), order.end(),
+                                     [&matches, &key = key](const T& e) { return matches(e, key); });
         if (it == order.end()) throw std::logic_error("form table: a fixed element is missing");
         placed[static_cast<std::size_t>(index)] = *it;
         order.erase(it);

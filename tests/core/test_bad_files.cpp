@@ -138,9 +138,9 @@ void UseTheDefinition(Program& prog, test::FakeParaForm& form) {
     UpLDataConv(st, prog.image);
 }
 
-// The loaders on a file: a refusal is the file's name with message 40 and leaves every record as it
-// was; an acceptance puts the file's list into the current record and shows nothing.
-TEST(BadDefinitionFile, LoadersRefuseWithMessage40AndChangeNothing) {
+// The loaders on a file: a refusal is the file's name with the bad-definition message and leaves every record
+// as it was; an acceptance puts the file's list into the current record and shows nothing.
+TEST(BadDefinitionFile, LoadersRefuseWithTheBadDefinitionMessageAndChangeNothing) {
     const test::ScratchDir dir;
     Program prog;
     prog.settings.MsgTitle = "VQ Loader";
@@ -230,11 +230,11 @@ protected:
     test::FakeMainWindow mainWindow;
 };
 
-// A refusal is message 19 with the form and the record as they were; an accepted copy leaves values
-// its controls can take, and a record that already holds what the form shows. Loading a copy shows
-// the whole form's mask again, which takes milliseconds: of the accepted copies one in 25 is
-// loaded, the others only put into the form.
-TEST_F(BadParaFile, RefusedWithMessage19AndNothingAppliedOrTakenWhole) {
+// A refusal is the file-read message with the form and the record as they were; an accepted copy leaves
+// values its controls can take, and a record that already holds what the form shows. Loading a copy shows the
+// whole form's mask again, which takes milliseconds: of the accepted copies one in 25 is loaded, the others
+// only put into the form.
+TEST_F(BadParaFile, RefusedWithTheReadMessageAndNothingAppliedOrTakenWhole) {
     std::ostringstream written;
     WriteParaFile(form, written);
     const std::string good = written.str();

@@ -26,11 +26,10 @@
 
 // Rounds of uploads, downloads and model reads in which the controller's replies come damaged, late,
 // byte by byte or not at all. Whatever comes, an engine ends within a bounded number of waits and
-// either succeeds with the right bytes or tells message 2; a failed upload leaves in the image the
-// words read up to the failure and zeros after them, a failed download never writes a byte the
-// controller was not to get. A damage that no check of a protocol can see
-// (other data under a right check byte or CRC) is not drawn: no receiver could tell it.
-// Fixed seeds make every round the same on every run.
+// either succeeds with the right bytes or tells of a communication error; a failed upload leaves in the image
+// the words read up to the failure and zeros after them, a failed download never writes a byte the controller
+// was not to get. A damage that no check of a protocol can see (other data under a right check byte or CRC)
+// is not drawn: no receiver could tell it. Fixed seeds make every round the same on every run.
 
 namespace vq {
 namespace {
@@ -168,8 +167,8 @@ protected:
     // recorded by address.
     virtual void DamageOneIn(Mutator& m, int oneIn) = 0;
 
-    // Runs op with the replies damaged one in `oneIn` times; message 2 may be shown once. False when
-    // op waited more often than it ever may.
+    // Runs op with the replies damaged one in `oneIn` times; the communication error may be shown once. False
+    // when op waited more often than it ever may.
     template <class Op>
     bool Round(Mutator& m, int oneIn, Op op) {
         requests = {};
@@ -189,7 +188,7 @@ protected:
 
     // Uploads of the region in requests of `unitBytes`, each request harmed now and then up to every
     // time (`thin` times less often for an upload of many requests). Each ends with the region's bytes,
-    // or with message 2 and the bytes of the requests answered before the failing one.
+    // or with the communication error and the bytes of the requests answered before the failing one.
     template <class Upload>
     void UploadRounds(std::uint32_t seed, int rounds, int thin, int unitBytes, const Memory& mem,
                       Upload upload) {
@@ -204,7 +203,7 @@ protected:
             if (!Round(m, thin * kOneIn[static_cast<std::size_t>(m.Below(4))], [&] { ok = upload(); })) break;
 
             EXPECT_EQ(ok, prog.xfer.XferOK);
-            EXPECT_EQ(!ok, prompts.AllConsumed()) << "message 2, for a failure only";
+            EXPECT_EQ(!ok, prompts.AllConsumed()) << "the communication error, for a failure only";
             requests.ExpectAscendingFrom(start, unitBytes);
             if (ok) {
                 EXPECT_EQ(units, requests.Distinct());
@@ -217,9 +216,9 @@ protected:
 
     // Downloads of an image in which one cell in eight is marked with a new byte; a unit is what one
     // request writes. Each ends with the controller holding the marked bytes and its own elsewhere,
-    // or with message 2, the units from the first on written as they were to be and every unit after
-    // them as the controller held it. The image's cells up to where the download came have lost
-    // their marks; the others are as they were.
+    // or with the communication error, the units from the first on written as they were to be and every unit
+    // after them as the controller held it. The image's cells up to where the download came have lost their
+    // marks; the others are as they were.
     template <class Download>
     void DownloadRounds(std::uint32_t seed, int rounds, int thin, int unitBytes, Memory& mem,
                         Download download) {
@@ -245,7 +244,7 @@ protected:
                 break;
 
             EXPECT_EQ(result == 0, prog.xfer.XferOK);
-            EXPECT_EQ(result != 0, prompts.AllConsumed()) << "message 2, for a failure only";
+            EXPECT_EQ(result != 0, prompts.AllConsumed()) << "the communication error, for a failure only";
             if (result != 0) {
                 EXPECT_EQ(1, result);
                 ++failed;
@@ -256,7 +255,7 @@ protected:
         test::ExpectBothOutcomes(failed, rounds);
     }
 
-    // Model reads: the controller's "M512", or message 2 and the answer `failure`.
+    // Model reads: the controller's "M512", or the communication error and the answer `failure`.
     template <class Read>
     void ModelReadRounds(std::uint32_t seed, const std::string& failure, Read read) {
         Mutator m(seed);
@@ -265,7 +264,8 @@ protected:
             SCOPED_TRACE("round " + std::to_string(round));
             std::string model = "?";
             if (!Round(m, kOneIn[static_cast<std::size_t>(m.Below(4))], [&] { model = read(); })) break;
-            EXPECT_EQ(model == failure, prompts.AllConsumed()) << "message 2, for a failure only";
+            EXPECT_EQ(model == failure, prompts.AllConsumed())
+                << "the communication error, for a failure only";
             if (model == failure) {
                 ++failed;
             } else {
@@ -363,19 +363,19 @@ protected:
     ModbusEngine engine{prog, port, clock, prompts};
 };
 
-TEST_F(BadModbusReplies, UploadGetsTheControllersBytesOrTellsMessage2) {
+TEST_F(BadModbusReplies, UploadGetsTheControllersBytesOrTellsACommError) {
     const int blockBytes = 2 * kMaxBlockWords;
     waitBudget = (kImageSize / blockBytes + 1) * 3 * kAttemptWaits;
     UploadRounds(11, kModbusUploads, 1, blockBytes, ctl.mem, [this] { return engine.UpL(); });
 }
 
-TEST_F(BadModbusReplies, DownloadWritesWhatWasPackedOrTellsMessage2) {
+TEST_F(BadModbusReplies, DownloadWritesWhatWasPackedOrTellsACommError) {
     waitBudget =
         (kImageSize / (2 * kMaxBlockWords) + 1 + kImageSize / kMaxBlockWriteBytes + 1) * 3 * kAttemptWaits;
     DownloadRounds(15, kDownloads, 1, kMaxBlockWriteBytes, ctl.mem, [this] { return engine.DwnL(true); });
 }
 
-TEST_F(BadModbusReplies, ModelReadGetsTheCodeOrTellsMessage2) {
+TEST_F(BadModbusReplies, ModelReadGetsTheCodeOrTellsACommError) {
     waitBudget = 3 * kAttemptWaits;
     ModelReadRounds(12, "", [this] { return engine.ReadModel(); });
 }
@@ -455,19 +455,19 @@ protected:
     AdjEngine engine{prog, port, clock, prompts};
 };
 
-TEST_F(BadOwnReplies, UploadGetsTheControllersWordsOrTellsMessage2) {
+TEST_F(BadOwnReplies, UploadGetsTheControllersWordsOrTellsACommError) {
     waitBudget = kImageSize / 2 * 3 * kAttemptWaits;
     // An upload is a few hundred requests here: most of them come through whole.
     UploadRounds(13, kOwnUploads, 4, 2, ctl.mem, [this] { return engine.UpL(); });
 }
 
-TEST_F(BadOwnReplies, DownloadWritesWhatWasPackedOrTellsMessage2) {
+TEST_F(BadOwnReplies, DownloadWritesWhatWasPackedOrTellsACommError) {
     // A word of which one byte only is marked is read before it is written.
     waitBudget = kImageSize / 2 * 2 * 3 * kAttemptWaits;
     DownloadRounds(16, kDownloads, 4, 2, ctl.mem, [this] { return engine.DwnL(true); });
 }
 
-TEST_F(BadOwnReplies, ModelReadGetsTheCodeOrTellsMessage2) {
+TEST_F(BadOwnReplies, ModelReadGetsTheCodeOrTellsACommError) {
     waitBudget = 2 * 3 * kAttemptWaits;
     const char* model = "M512";
     std::copy(model, model + 4, ctl.mem.begin() + 66);

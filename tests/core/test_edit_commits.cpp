@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "FormFixture.h"
+#include "core/Messages.h"
 #include "params/DependParams.h"
 #include "params/EditCommits.h"
 #include "params/FormDisplay.h"
@@ -33,16 +34,19 @@ TEST_F(EditCommits, TextBoxes) {
         const char* shown;
     } cases[] = {
         {":::P", "12.5", {}, Answer::Ok, false, 125, "12.5"},
-        {":::P", "", 12, Answer::Ok, false, 30, "3.0"},  // not a number: redrawn from the record
-        {":::P", "1.2.3", 12, Answer::Ok, false, 30, "3.0"},
-        {":::P", "1000", 13, Answer::Yes, false, 9999, "999.9"},     // above the maximum: Yes takes it
-        {":::P", "1000", 13, Answer::No, false, 30, "3.0"},          // No keeps the value
-        {":::P", "1000", {}, Answer::Ok, true, 9999, "999.9"},       // during a download, no question
-        {":::P", "9999999", 13, Answer::Yes, false, 9999, "999.9"},  // too large a number is limited too
-        {":::P", "-9999999999999999999999", 13, Answer::Yes, false, 0, "0.0"},
+        // Not a number: redrawn from the record.
+        {":::P", "", msg::kNotANumber, Answer::Ok, false, 30, "3.0"},
+        {":::P", "1.2.3", msg::kNotANumber, Answer::Ok, false, 30, "3.0"},
+        // Above the maximum: Yes takes it, No keeps the value; during a download, no question.
+        {":::P", "1000", msg::kOutOfLimits, Answer::Yes, false, 9999, "999.9"},
+        {":::P", "1000", msg::kOutOfLimits, Answer::No, false, 30, "3.0"},
+        {":::P", "1000", {}, Answer::Ok, true, 9999, "999.9"},
+        // Too large a number is limited too.
+        {":::P", "9999999", msg::kOutOfLimits, Answer::Yes, false, 9999, "999.9"},
+        {":::P", "-9999999999999999999999", msg::kOutOfLimits, Answer::Yes, false, 0, "0.0"},
         {"PASS", "ab", {}, Answer::Ok, false, 0xAB, "00AB"},
-        {"PASS", "123456789", 13, Answer::Yes, false, 0xFFFF, "FFFF"},
-        {"PASS", "12-", 12, Answer::Ok, false, 0, "0000"},
+        {"PASS", "123456789", msg::kOutOfLimits, Answer::Yes, false, 0xFFFF, "FFFF"},
+        {"PASS", "12-", msg::kNotANumber, Answer::Ok, false, 0, "0000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.code) + " \"" + c.typed + "\"");
@@ -58,28 +62,35 @@ TEST_F(EditCommits, TextBoxes) {
     }
 }
 
+// A limit typed across its partner, and a set value typed beyond its limits (with the high limit at
+// 400 of 0 .. 1000): Yes takes the limit; No keeps the value it had, though converting it touched Value.
 TEST_F(EditCommits, PartnerLimitAndSetValues) {
-    P(":SVH").Value = 4000;  // 400 of 0 .. 1000
-    Form1ParaDisplay(prog, form);
-    prompts.Expect(Msg(15), Answer::Yes);
-    Type(":SVL", "500");
-    EXPECT_EQ(4000, P(":SVL").Value);
-    EXPECT_EQ("400", Shown(":SVL"));
-    prompts.Expect(Msg(15), Answer::No);
-    Type(":SVL", "450");
-    EXPECT_EQ(4000, P(":SVL").Value);
-
-    // A set value above its limit: No keeps the value it had, though converting it touched Value.
-    P(":SVL").Value = 0;
-    Form1ParaDisplay(prog, form);
-    P("SV=1").Value = 1000;
-    prompts.Expect(Msg(13), Answer::No);
-    Type("SV=1", "900");
-    EXPECT_EQ(1000, P("SV=1").Value);
-    EXPECT_EQ("100", Shown("SV=1"));
-    prompts.Expect(Msg(13), Answer::Yes);
-    Type("SV=1", "900");
-    EXPECT_EQ(4000, P("SV=1").Value);
+    struct Case {
+        const char* code;
+        std::int32_t before;
+        const char* typed;
+        int message;
+        Answer answer;
+        std::int32_t stored;
+        const char* shown;
+    } cases[] = {
+        {":SVL", 0, "500", msg::kCrossesPartner, Answer::Yes, 4000, "400"},
+        {":SVL", 4000, "450", msg::kCrossesPartner, Answer::No, 4000, "400"},
+        {"SV=1", 1000, "900", msg::kOutOfLimits, Answer::No, 1000, "100"},
+        {"SV=1", 1000, "900", msg::kOutOfLimits, Answer::Yes, 4000, "400"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.code) + " \"" + c.typed + "\"");
+        P(":SVH").Value = 4000;
+        P(":SVL").Value = 0;
+        P(c.code).Value = c.before;
+        Form1ParaDisplay(prog, form);
+        prompts.Expect(Msg(c.message), c.answer);
+        Type(c.code, c.typed);
+        EXPECT_TRUE(prompts.AllConsumed());
+        EXPECT_EQ(c.stored, P(c.code).Value);
+        EXPECT_EQ(c.shown, Shown(c.code));
+    }
 }
 
 TEST_F(EditCommits, TimePairs) {
@@ -88,7 +99,7 @@ TEST_F(EditCommits, TimePairs) {
     struct Case {
         CtlRef box;
         const char* typed;
-        std::optional<Answer> answer;  // to message 13
+        std::optional<Answer> answer;  // to the out-of-limits question
         const char* shown;
         std::int32_t stored;
     } cases[] = {
@@ -97,15 +108,15 @@ TEST_F(EditCommits, TimePairs) {
         {minutes, "75", Answer::No, "5", 125},
         {hours, "99", {}, "99", 99 * 60 + 5},
         {hours, "2.5", {}, "2", 125},  // whole numbers, a half to the even one
-        {hours, "x", {}, "2", 125},    // not a number: message 12, redrawn
+        {hours, "x", {}, "2", 125},    // not a number: told, and redrawn
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         P("TM1R").Value = 125;
         form.SetText(hours, "2");
         form.SetText(minutes, "5");
-        if (c.answer) prompts.Expect(Msg(13), *c.answer);
-        if (std::string(c.typed) == "x") prompts.Expect(Msg(12), Answer::Ok);
+        if (c.answer) prompts.Expect(Msg(msg::kOutOfLimits), *c.answer);
+        if (std::string(c.typed) == "x") prompts.Expect(Msg(msg::kNotANumber), Answer::Ok);
         prog.settings.DwnSilent = true;  // the time question comes all the same
         form.SetText(c.box, c.typed);
         TimeHMCommit(prog, prompts, form, c.box);

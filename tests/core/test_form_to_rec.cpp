@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "FormFixture.h"
+#include "core/Messages.h"
 #include "params/FormDisplay.h"
 #include "params/FormToRec.h"
 
@@ -24,7 +25,9 @@ protected:
         return prog.rangeErrors.RngErrList[static_cast<std::size_t>(prog.stations.CurSTNO)];
     }
     std::vector<int> RowBoxes() { return {Row().Idx.begin(), Row().Idx.begin() + Row().Cnt}; }
-    std::string Line(const std::string& caption) { return " *\"" + caption + Msg(8) + "\r\n"; }
+    std::string Line(const std::string& caption) {
+        return " *\"" + caption + Msg(msg::kRangeReportLineEnd) + "\r\n";
+    }
 };
 
 TEST_F(FormToRecTest, CollectingMarksWhatIsInRangeAndReportsTheRest) {

@@ -53,6 +53,17 @@ protected:
             return std::nullopt;
         };
     }
+    // The first request is answered `delay` s late and by another model ("OLD!"); the others on time.
+    void FirstAnswerLate(double delay) {
+        ctl.fault = [this, delay](const Bytes& req, int n) -> std::optional<Reply> {
+            if (n != 0) return std::nullopt;
+            ctl.model = "OLD!";
+            Reply late = *ctl.Answer(req);
+            ctl.model = "M512";
+            late.delay = delay;
+            return late;
+        };
+    }
 
     Program prog;
     FakeClock clock;
@@ -123,15 +134,8 @@ TEST_F(ModbusEngineTest, SecondAttemptSucceedsAfterOneFailedAttemptAndItsPause) 
 }
 
 TEST_F(ModbusEngineTest, LateReplyIsDiscardedBeforeTheNextAttempt) {
-    // The first answer comes after the first attempt gave up, and says another model.
-    ctl.fault = [this](const Bytes& req, int n) -> std::optional<Reply> {
-        if (n != 0) return std::nullopt;
-        ctl.model = "OLD!";
-        Reply late = *ctl.Answer(req);
-        ctl.model = "M512";
-        late.delay = 0.4;
-        return late;
-    };
+    // The first answer comes after the first attempt gave up.
+    FirstAnswerLate(0.4);
     EXPECT_EQ("M512", engine.ReadModel());
     EXPECT_TRUE(prog.xfer.XferOK);
     EXPECT_EQ(2u, port.written.size());
@@ -141,14 +145,7 @@ TEST_F(ModbusEngineTest, LateReplyIsDiscardedBeforeTheNextAttempt) {
 TEST_F(ModbusEngineTest, ReplyOvertakingALateOneIsTakenAndTheLateOneDroppedLater) {
     // The first attempt's answer is on its way for 0.75 s: the second attempt's answer comes first
     // and is read alone; the late bytes land afterwards and must not answer the next request.
-    ctl.fault = [this](const Bytes& req, int n) -> std::optional<Reply> {
-        if (n != 0) return std::nullopt;
-        ctl.model = "OLD!";
-        Reply late = *ctl.Answer(req);
-        ctl.model = "M512";
-        late.delay = 0.75;
-        return late;
-    };
+    FirstAnswerLate(0.75);
     ASSERT_TRUE(port.Open());
     EXPECT_EQ(CommErr::Ok, engine.Trans(ModelReadRequest(1), kModelReplyLen));
     EXPECT_EQ("M512", ModelFromReply(engine.Reply()));

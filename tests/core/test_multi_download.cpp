@@ -304,8 +304,8 @@ TEST_F(MultiDwnTest, MarksOfTheCurrentStationReachEveryStationOnlyAfterTheConfir
 
 TEST_F(MultiDwnTest, ValuesOutOfRangeAreWrittenNowhere) {
     form.SetText(Box(":::P"), "2000");  // above 999.9
-    const std::string report =
-        Msg(msg::kRangeReportHead) + "\r\n *\"P" + Msg(msg::kRangeReportLineEnd) + "\r\n\r\n" + Msg(9);
+    const std::string report = Msg(msg::kRangeReportHead) + "\r\n *\"P" + Msg(msg::kRangeReportLineEnd) +
+                               "\r\n\r\n" + Msg(msg::kRangeReportGoOn);
     for (const bool goOn : {false, true}) {
         SCOPED_TRACE(goOn ? "Yes to the report" : "No to the report");
         engine.calls.clear();

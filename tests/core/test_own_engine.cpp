@@ -289,7 +289,7 @@ TEST_F(OwnEngineTest, PortThatCannotBeOpenedIsACommunicationError) {
     EXPECT_TRUE(port.written.empty());
     EXPECT_FALSE(port.IsOpen());
 
-    // A port that opens and a controller that does not answer: message 2 alone.
+    // A port that opens and a controller that does not answer: the communication error alone.
     port.failOpen = false;
     port.respond = nullptr;
     ExpectBox("Communication or file error");

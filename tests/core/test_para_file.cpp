@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +16,7 @@
 #include "FormFixture.h"
 #include "ScriptedFileDialogs.h"
 #include "TempFolder.h"
+#include "core/Messages.h"
 #include "loader/ParaFile.h"
 #include "params/FormDisplay.h"
 #include "params/FormToRec.h"
@@ -159,7 +159,7 @@ TEST_F(ParaFileTest, LinesInThePartsOrderAndNotation) {
         ReadBytes(dir / "small.vqm"));
     ASSERT_EQ(1u, dialogs.asked.size());
     EXPECT_EQ(kInitDir, dialogs.asked[0].request.initDir);
-    EXPECT_EQ(Msg(5), dialogs.asked[0].request.filter);
+    EXPECT_EQ(Msg(msg::kParaFileFilter), dialogs.asked[0].request.filter);
     EXPECT_EQ(std::vector<std::string>{"small.vqm"}, [&] {
         std::vector<std::string> names;
         for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
@@ -203,22 +203,22 @@ TEST_F(ParaFileTest, AnotherExtensionSavesNothing) {
     EXPECT_TRUE(prompts.shown.empty());
 }
 
-// A save that cannot complete shows message 18 and leaves what was there (the file is replaced
+// A save that cannot complete shows the write-error message and leaves what was there (the file is replaced
 // only once written whole; a write failing part way is tried on the writer itself).
-TEST_F(ParaFileTest, AFailedSaveShowsMessage18AndKeepsWhatWasThere) {
+TEST_F(ParaFileTest, AFailedSaveShowsTheWriteErrorAndKeepsWhatWasThere) {
     const std::string earlier = "\"STNO\",\"5\"\r\n";
     WriteBytes(dir / "keep.vqm", earlier);
 
     // A target that is a folder: the complete new file cannot replace it.
     fs::create_directory(dir / "folder.vqm");
-    prompts.Expect(Msg(18), Answer::Ok);
+    prompts.Expect(Msg(msg::kParaFileWrite), Answer::Ok);
     Save(In("folder.vqm"));
     EXPECT_TRUE(fs::is_directory(dir / "folder.vqm"));
     ASSERT_EQ(1u, prompts.shown.size());
     EXPECT_EQ("VQ Loader", prompts.shown[0].title);
 
     // A folder that does not exist.
-    prompts.Expect(Msg(18), Answer::Ok);
+    prompts.Expect(Msg(msg::kParaFileWrite), Answer::Ok);
     Save(In("none/x.vqm"));
     EXPECT_FALSE(fs::exists(dir / "none"));
 
@@ -234,7 +234,7 @@ TEST_F(ParaFileTest, AFailedSaveShowsMessage18AndKeepsWhatWasThere) {
     EXPECT_NE(earlier, ReadBytes(dir / "keep.vqm"));
 }
 
-TEST_F(ParaFileTest, ABadFileShowsMessage19AndAppliesNothing) {
+TEST_F(ParaFileTest, ABadFileShowsTheReadErrorAndAppliesNothing) {
     // Each file begins with a good pair that would change the form.
     const std::string good = "\"STNO\",\"42\"\r\n\":LOC\",2\r\n";
     const std::vector<std::pair<std::string, std::string>> files = {
@@ -252,7 +252,7 @@ TEST_F(ParaFileTest, ABadFileShowsMessage19AndAppliesNothing) {
     for (const auto& [what, tail] : files) {
         SCOPED_TRACE(what);
         WriteBytes(dir / "bad.vqm", good + tail);
-        prompts.Expect(Msg(19), Answer::Ok);
+        prompts.Expect(Msg(msg::kParaFileRead), Answer::Ok);
         Load(In("bad.vqm"));
         EXPECT_EQ(before, Now());
     }
@@ -266,9 +266,9 @@ TEST_F(ParaFileTest, ABadFileShowsMessage19AndAppliesNothing) {
     EXPECT_FALSE(P("STNO").WrtFlag) << "loading marks nothing for writing";
 }
 
-TEST_F(ParaFileTest, AMissingFileShowsMessage20) {
+TEST_F(ParaFileTest, AMissingFileShowsFileNotFound) {
     const FormState before = Now();
-    prompts.Expect(Msg(20), Answer::Ok);
+    prompts.Expect(Msg(msg::kFileNotFound), Answer::Ok);
     Load(In("gone.vqm"));
     EXPECT_EQ(before, Now());
 }
@@ -336,13 +336,13 @@ const DiskCase kDiskCases[] = {
          ::mkfifo((d / "pipe.vqm").c_str(), 0600);
          return (d / "pipe.vqm").string();
      },
-     19, nullptr, false, nullptr},
+     msg::kParaFileRead, nullptr, false, nullptr},
     {"LinkToADevice", false,
      [](const fs::path& d, std::string&) {
          fs::create_symlink("/dev/zero", d / "zero.vqm");
          return (d / "zero.vqm").string();
      },
-     19, nullptr, false, "zero.vqm"},
+     msg::kParaFileRead, nullptr, false, "zero.vqm"},
     {"LargerThanOneMebibyte", false,
      [](const fs::path& d, std::string&) {
          std::string text;
@@ -350,9 +350,12 @@ const DiskCase kDiskCases[] = {
          WriteBytes(d / "big.vqm", text);
          return (d / "big.vqm").string();
      },
-     19, nullptr, false, nullptr},
-    {"ReadOnlyFile", true, [](const fs::path& d, std::string&) { return Earlier(d / "ro.vqm", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read); },
-     18, "ro.vqm", false, nullptr},
+     msg::kParaFileRead, nullptr, false, nullptr},
+    {"ReadOnlyFile", true,
+     [](const fs::path& d, std::string&) {
+         return Earlier(d / "ro.vqm", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+     },
+     msg::kParaFileWrite, "ro.vqm", false, nullptr},
     {"AnotherUsersFile", true,
      [](const fs::path& d, std::string& skip) {
          const std::string name = Earlier(d / "theirs.vqm", fs::perms::owner_read | fs::perms::owner_write |
@@ -360,7 +363,7 @@ const DiskCase kDiskCases[] = {
          if (::chown(name.c_str(), 65534, 65534) != 0) skip = "only root can give a file to another user";
          return name;
      },
-     18, "theirs.vqm", false, nullptr},
+     msg::kParaFileWrite, "theirs.vqm", false, nullptr},
     {"LinkToAFileNotYetThere", true,
      [](const fs::path& d, std::string&) {
          fs::create_directory(d / "kept");
@@ -368,7 +371,8 @@ const DiskCase kDiskCases[] = {
          return (d / "link.vqm").string();
      },
      std::nullopt, "kept/new.vqm", true, "link.vqm"},
-    {"NameOf250Bytes", true, [](const fs::path& d, std::string&) { return (d / (std::string(246, 'n') + ".vqm")).string(); },
+    {"NameOf250Bytes", true,
+     [](const fs::path& d, std::string&) { return (d / (std::string(246, 'n') + ".vqm")).string(); },
      std::nullopt, nullptr, false, nullptr},
     {"WritableFileInAReadOnlyFolder", true,
      [](const fs::path& d, std::string&) {
@@ -384,7 +388,7 @@ const DiskCase kDiskCases[] = {
          fs::permissions(d / "ro", fs::perms::owner_read | fs::perms::owner_exec);
          return (d / "ro" / "new.vqm").string();
      },
-     18, nullptr, false, nullptr},
+     msg::kParaFileWrite, nullptr, false, nullptr},
     {"DiskFull", true,
      [](const fs::path& d, std::string& skip) {
          fs::create_directory(d / "small");
@@ -399,7 +403,7 @@ const DiskCase kDiskCases[] = {
          }
          return name;
      },
-     18, "small/plant.vqm", false, nullptr},
+     msg::kParaFileWrite, "small/plant.vqm", false, nullptr},
 };
 
 TEST_P(ParaFileOnDisk, MessageAndBytesOnDisk) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "FormFixture.h"
+#include "core/Messages.h"
 #include "params/FormDisplay.h"
 #include "params/ParaMask.h"
 
@@ -45,7 +46,7 @@ TEST_F(ParaMaskTest, LockBitOfTheLastWordFound) {
     EXPECT_EQ(colour::kLightCyan, Shade(":::P"));
     EXPECT_EQ(colour::kWhite, form.BackColor(Box(":::P")));
     const auto words = St().DispWord;
-    prompts.Expect(Msg(16), Answer::Ok);
+    prompts.Expect(Msg(msg::kMaskLocked), Answer::Ok);
     Click(":::I");
     EXPECT_EQ(words, St().DispWord);
     EXPECT_TRUE(prompts.AllConsumed());
@@ -85,7 +86,7 @@ TEST_F(ParaMaskTest, NoMaskBitAndOutOfRangeEntries) {
     P(":::I").BitNo = 16;
     ParaMaskDisplay(prog, form);
     for (const char* code : {":::P", ":::I", "PL05"}) {
-        prompts.Expect(Msg(17), Answer::Ok);
+        prompts.Expect(Msg(msg::kNoMaskBit), Answer::Ok);
         Click(code);
         EXPECT_EQ(colour::kLightCyan, Shade(code)) << code;
     }

@@ -124,7 +124,7 @@ TEST_F(TickTest, AnEngineThatThrowsIsAFailedTransfer) {
         const char* name;
         bool Transfer::*flag;
         bool quiet;
-        bool told;  // message 2, as the operation shows on a communication error
+        bool told;  // the communication error, as the operation shows it
     } cases[] = {
         {"upload", &Transfer::ReqUpL, false, true},
         {"download", &Transfer::ReqDwnL, false, true},

@@ -24,7 +24,7 @@ struct Entry {
 
 class ValueCodingTest : public ::testing::Test {
 protected:
-    void Setup(const Entry& e) {
+    void UseEntry(const Entry& e) {
         st = StationRec{};
         st.Model.Set("VQM5");
         st.PVB = e.pvb;
@@ -41,12 +41,12 @@ protected:
         p.MaxValue = e.max;
     }
     std::string Show(const Entry& e, std::int32_t value) {
-        Setup(e);
+        UseEntry(e);
         st.Para[kIdx].Value = value;
         return ParaValueText(st, kIdx);
     }
     std::optional<RangeResult> Parse(const Entry& e, const std::string& text, bool isSVPara = false) {
-        Setup(e);
+        UseEntry(e);
         return TextToValue(st, text, kIdx, isSVPara);
     }
     ParaRec& para() { return st.Para[kIdx]; }
@@ -116,7 +116,7 @@ TEST_F(ValueCodingTest, DisplayEveryType) {
 
 TEST_F(ValueCodingTest, AlarmSetPointFollowsItsAlarmType) {
     const Entry e{.type = 7, .name = "ALM_1L_SP", .pvb = -100, .pvf = 400, .dp = 1};
-    Setup(e);
+    UseEntry(e);
     para().Value = 5000;
     st.AlmType1 = 5;  // deviation: no offset of PVB
     EXPECT_EQ("25.0", ParaValueText(st, kIdx));
@@ -125,7 +125,7 @@ TEST_F(ValueCodingTest, AlarmSetPointFollowsItsAlarmType) {
 }
 
 TEST_F(ValueCodingTest, TextFieldsKeepTheirWidth) {
-    Setup({.type = 15, .code = "PL01"});
+    UseEntry({.type = 15, .code = "PL01"});
     st.PilcText.Set("VQM5-1234");
     st.SerialText.Set("S12");
     EXPECT_EQ(st.PilcText.Str(), ParaValueText(st, kIdx));
@@ -209,7 +209,7 @@ TEST_F(ValueCodingTest, ParseEveryType) {
 }
 
 TEST_F(ValueCodingTest, DeviationAlarmKeepsItsMinimum) {
-    Setup({.type = 7, .name = "ALM_3_SP", .min = -10000, .max = 10000});
+    UseEntry({.type = 7, .name = "ALM_3_SP", .min = -10000, .max = 10000});
     st.AlmType3 = 5;
     EXPECT_EQ((RangeResult{0, -50}), TextToValue(st, "-5", kIdx, false));
     EXPECT_EQ((RangeResult{1, -10000}), TextToValue(st, "-1500", kIdx, false));
@@ -219,7 +219,7 @@ TEST_F(ValueCodingTest, DeviationAlarmKeepsItsMinimum) {
 TEST_F(ValueCodingTest, AbsoluteValueLimits) {
     const Entry e{.type = 0, .min = 0, .max = 10000};
     auto parse = [&](int subType, const char* model, char mark, bool isSVPara) {
-        Setup(e);
+        UseEntry(e);
         para().SubType = static_cast<std::uint8_t>(subType);
         para().LimMark = static_cast<std::uint8_t>(mark);
         para().Value = 777;
@@ -244,7 +244,7 @@ TEST_F(ValueCodingTest, AbsoluteValueLimits) {
 }
 
 TEST_F(ValueCodingTest, SpanZeroIsLimitedNotAFailure) {
-    Setup({.type = 0, .pvf = 0});
+    UseEntry({.type = 0, .pvf = 0});
     st.SVH = 5000;
     EXPECT_EQ((RangeResult{2, 5000}), TextToValue(st, "10", kIdx, false));
 }
@@ -260,7 +260,7 @@ TEST_F(ValueCodingTest, FailureChangesNothing) {
         {9, "1,5"},  {10, "0 1 0 1"}, {15, "VQM5"}, {3, "ON"},
     };
     for (const Case& c : cases) {
-        Setup({.type = c.type});
+        UseEntry({.type = c.type});
         para().SubType = 1;
         para().LimMark = '?';
         para().Value = 4321;

@@ -36,7 +36,8 @@ TEST(WaitSec, ZeroOrLessReturnsWithoutHandlingEvents) {
 
 TEST(ChkBreak, AsksOncePerPress) {
     Program prog = WithMessages();
-    test::ScriptedPrompter prompts{{"msg0", Answer::Cancel}, {"msg0", Answer::Ok}};
+    test::ScriptedPrompter prompts{{prog.Msg(msg::kBreakQuestion), Answer::Cancel},
+                                   {prog.Msg(msg::kBreakQuestion), Answer::Ok}};
     EXPECT_FALSE(ChkBreak(prog, prompts, prog.Msg(msg::kBreakQuestion)));  // nothing pressed
     prog.xfer.BreakReq = true;
     EXPECT_FALSE(ChkBreak(prog, prompts, prog.Msg(msg::kBreakQuestion)));  // Cancel goes on
@@ -63,31 +64,31 @@ TEST(ChkStnoText, Table) {
         int message;  // -1: none
     };
     const std::vector<Case> cases{
-        {"", 1, 12},
-        {"abc", 1, 12},
-        {"1x", 1, 12},
-        {"0", 1, 14},
-        {"-3", 1, 14},
-        {"256", 255, 14},
+        {"", 1, msg::kNotANumber},
+        {"abc", 1, msg::kNotANumber},
+        {"1x", 1, msg::kNotANumber},
+        {"0", 1, msg::kStationNoRange},
+        {"-3", 1, msg::kStationNoRange},
+        {"256", 255, msg::kStationNoRange},
         {"0017", 17, -1},
         {"255", 255, -1},
         {"1", 1, -1},
         {" 42 ", 42, -1},
         {"2.5", 2, -1},
         {"3.5", 4, -1},
-        {"255.5", 255, 14},
-        {"12345678901234567890", 255, 14},
-        {"-12345678901234567890", 1, 14},
+        {"255.5", 255, msg::kStationNoRange},
+        {"12345678901234567890", 255, msg::kStationNoRange},
+        {"-12345678901234567890", 1, msg::kStationNoRange},
         {"+7", 7, -1},
         {"5.", 5, -1},
         {".6", 1, -1},
-        {std::string(400, '9'), 255, 14},
-        {"0." + std::string(400, '0') + "1", 1, 14},
+        {std::string(400, '9'), 255, msg::kStationNoRange},
+        {"0." + std::string(400, '0') + "1", 1, msg::kStationNoRange},
     };
     for (const Case& c : cases) {
         Program prog = WithMessages();
         test::ScriptedPrompter prompts;
-        if (c.message >= 0) prompts.Expect("msg" + std::to_string(c.message), Answer::Ok);
+        if (c.message >= 0) prompts.Expect(prog.Msg(c.message), Answer::Ok);
         EXPECT_EQ(c.answer, ChkStnoText(prog, prompts, c.text)) << c.text;
         EXPECT_TRUE(prompts.AllConsumed()) << c.text;
     }
@@ -109,7 +110,7 @@ TEST(ChkStnoText, DecimalPointIsAlwaysThePoint) {
         GTEST_SKIP() << "no locale with a decimal comma installed";
     }
     Program prog = WithMessages();
-    test::ScriptedPrompter prompts{{"msg14", Answer::Ok}};
+    test::ScriptedPrompter prompts{{prog.Msg(msg::kStationNoRange), Answer::Ok}};
     const std::int32_t a = ChkStnoText(prog, prompts, "3.5");
     const std::int32_t b = ChkStnoText(prog, prompts, "255.5");
     std::setlocale(LC_NUMERIC, saved.c_str());

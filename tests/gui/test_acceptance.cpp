@@ -14,14 +14,15 @@
 #include <QToolButton>
 #include <functional>
 
-#include "ScriptedFileDialogs.h"
 #include "GuiTestUtil.h"
 #include "ProgramOnSim.h"
+#include "ScriptedFileDialogs.h"
 #include "app/ui/ConditionsDialog.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/StartDialog.h"
 #include "app/ui/StationDialog.h"
 #include "comm/DownloadImage.h"
+#include "core/Messages.h"
 #include "loader/ui/MultiDwnDialog.h"
 #include "params/Lookups.h"
 #include "params/ValueCoding.h"
@@ -120,7 +121,7 @@ TEST_F(Acceptance, ModbusDayWithThreeStations) {
     Start(true, {QStringLiteral("--stations"), QStringLiteral("1,2,5"), QStringLiteral("--fix-polls"),
                  QStringLiteral("0")});
     // Upload.
-    prompts.Expect(prog.Msg(22), Answer::Ok);
+    prompts.Expect(prog.Msg(msg::kUploadModbus), Answer::Ok);
     Click("btnUpL");
     ASSERT_TRUE(prog.Cur().UpLoaded);
     EXPECT_EQ(QStringLiteral("VQM512E1-A2B3C-D4E5F6G7"),
@@ -174,7 +175,7 @@ TEST_F(Acceptance, ModbusDayWithThreeStations) {
     EXPECT_EQ(QStringLiteral("1000"), Box(":::D")->text());
 
     // Download with that value above its limit: Yes writes its limit; the FIX follows.
-    prompts.Expect(prog.Msg(45), Answer::Ok);
+    prompts.Expect(prog.Msg(msg::kDownloadConfirm), Answer::Ok);
     prompts.Expect(std::nullopt, Answer::Yes);
     Click("btnDwnL");
     ASSERT_TRUE(prompts.AllConsumed()) << prompts.shown.back().text;
@@ -208,7 +209,7 @@ TEST_F(Acceptance, ModbusDayWithThreeStations) {
     main->StationDlg()->Command1()->click();
     ASSERT_EQ(ChildKind::ParameterForm, main->ActiveChildKind());
     EXPECT_EQ(QStringLiteral("Parameter setting(Station No.= 2)"), form->windowTitle());
-    prompts.Expect(prog.Msg(22), Answer::Ok);
+    prompts.Expect(prog.Msg(msg::kUploadModbus), Answer::Ok);
     Click("btnUpL");
     ASSERT_TRUE(prog.Cur().UpLoaded);
     EXPECT_EQ(QStringLiteral("3.0"), Box(":::P")->text()) << "station 2 keeps the simulator's own values";
@@ -216,8 +217,8 @@ TEST_F(Acceptance, ModbusDayWithThreeStations) {
     Type(Box(":::P"), QStringLiteral("44.4"));
 
     // Window > Multi: the parameters marked on station 2 to stations 1, 2 and 5.
-    prompts.Expect(prog.Msg(27), Answer::Yes);
-    prompts.Expect(prog.Msg(30), Answer::Ok);
+    prompts.Expect(prog.Msg(msg::kMultiConfirm), Answer::Yes);
+    prompts.Expect(prog.Msg(msg::kMultiEnded), Answer::Ok);
     bool ran = false;
     test::WhenModal([&](QWidget* w) {
         auto* multi = dynamic_cast<MultiDwnDialog*>(w);
@@ -250,13 +251,13 @@ TEST_F(Acceptance, ModbusDayWithThreeStations) {
 // The own protocol reads and writes word by word: upload, edit, download, FIX.
 TEST_F(Acceptance, OwnProtocolUploadEditDownloadFix) {
     Start(false, {QStringLiteral("--fix-polls"), QStringLiteral("0")});
-    prompts.Expect(prog.Msg(21), Answer::Ok);
+    prompts.Expect(prog.Msg(msg::kUploadOwn), Answer::Ok);
     Click("btnUpL");
     ASSERT_TRUE(prog.Cur().UpLoaded);
     Activate();
     Type(Box(":::P"), QStringLiteral("12.3"));
     Type(Box("STNO"), QStringLiteral("7"));
-    prompts.Expect(prog.Msg(45), Answer::Ok);
+    prompts.Expect(prog.Msg(msg::kDownloadConfirm), Answer::Ok);
     Click("btnDwnL");
     ASSERT_TRUE(prompts.AllConsumed()) << prompts.shown.back().text;
     EXPECT_TRUE(prog.xfer.XferOK);

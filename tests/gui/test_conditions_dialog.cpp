@@ -16,6 +16,7 @@
 #include "app/ui/ConditionsDialog.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/SerialMenu.h"
+#include "core/Messages.h"
 #include "params/ui/ParamForm.h"
 
 namespace vq {
@@ -56,7 +57,9 @@ protected:
 
     static std::string Msg(int n) { return "message " + std::to_string(n); }
     // The model not accepted, then the port tried, or why it could not be opened.
-    static std::string NotFound(const std::string& where = "COM1") { return Msg(34) + "\r\n" + where; }
+    static std::string NotFound(const std::string& where = "COM1") {
+        return Msg(msg::kModelNotAccepted) + "\r\n" + where;
+    }
     bool Locked() const {
         return !main->ToolBar()->isVisible() && !main->Menu("mnuFile")->isEnabled() &&
                !main->Menu("mnuControl")->isEnabled() && !main->Menu("mnuView")->isEnabled();
@@ -76,7 +79,8 @@ protected:
 TEST_P(ConditionsTest, LocksTheMainWindowUntilAModelIsAccepted) {
     const bool modbus = GetParam();
     EXPECT_EQ(QStringLiteral("Nimbrel"), dialog->windowTitle());
-    EXPECT_EQ(modbus ? QStringLiteral("Confirm communication conditions") : QStringLiteral("message 36"),
+    EXPECT_EQ(modbus ? QStringLiteral("Confirm communication conditions")
+                     : QString::fromStdString(Msg(msg::kOwnConditions)),
               dialog->Label1()->text());
     EXPECT_EQ(ChildKind::Conditions, main->ActiveChildKind());
     EXPECT_TRUE(Locked());
@@ -205,11 +209,11 @@ TEST_P(ConditionsTest, AnUnreadableDefinitionRefusesTheModel) {
 TEST_P(ConditionsTest, EndAsksFirst) {
     bool unloaded = false;
     QObject::connect(main.get(), &MainWindow::Unloaded, [&] { unloaded = true; });
-    prompts.Expect(Msg(33), Answer::No);
+    prompts.Expect(Msg(msg::kQuit), Answer::No);
     QTest::mouseClick(dialog->Command2(), Qt::LeftButton);
     EXPECT_FALSE(unloaded);
     EXPECT_TRUE(dialog->isVisible());
-    prompts.Expect(Msg(33), Answer::Yes);
+    prompts.Expect(Msg(msg::kQuit), Answer::Yes);
     QTest::mouseClick(dialog->Command2(), Qt::LeftButton);
     EXPECT_TRUE(unloaded);
     EXPECT_EQ(kMsgTitle, prompts.shown.back().title);

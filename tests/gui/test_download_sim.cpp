@@ -14,6 +14,7 @@
 #include "app/ui/StartDialog.h"
 #include "comm/DownloadImage.h"
 #include "comm/ui/ProgressDialog.h"
+#include "core/Messages.h"
 #include "params/Lookups.h"
 #include "params/ui/ParamForm.h"
 
@@ -51,16 +52,16 @@ protected:
 
 TEST_F(DownloadSim, CancelOrNoToTheRangeReportWriteNothing) {
     Type(":::P", "55.5");
-    prompts.Expect(prog.Msg(45), Answer::Cancel);
+    prompts.Expect(prog.Msg(msg::kDownloadConfirm), Answer::Cancel);
     main->DoDwnL();
     EXPECT_FALSE(prog.settings.DwnSilent);
     EXPECT_EQ(30, Held(P(":::P"), false)) << "the default the simulator started with";
     EXPECT_FALSE(host->Progress()->IsLoaded()) << "the next UpLoad would show the writing text";
 
     Type(":::I", "5000");  // above 3200
-    prompts.Expect(prog.Msg(45), Answer::Ok);
-    prompts.Expect(std::nullopt, Answer::No);  // the report with message 9
-    prompts.Expect(prog.Msg(42), Answer::Ok);
+    prompts.Expect(prog.Msg(msg::kDownloadConfirm), Answer::Ok);
+    prompts.Expect(std::nullopt, Answer::No);  // the range report with its go-on question
+    prompts.Expect(prog.Msg(msg::kStopped), Answer::Ok);
     main->DoDwnL();
     ASSERT_TRUE(prompts.AllConsumed());
     EXPECT_NE(std::string::npos, prompts.shown[2].text.find("\"i")) << prompts.shown[2].text;
@@ -95,7 +96,7 @@ TEST_F(DownloadSim, WritesTheFormThenFixesAndKeepsTheStationNumber) {
     Type(":::P", "55.5");
     Type("STNO", "9");
     Type(":::I", "5000");  // above 3200: written at its limit after a Yes
-    prompts.Expect(prog.Msg(45), Answer::Ok);
+    prompts.Expect(prog.Msg(msg::kDownloadConfirm), Answer::Ok);
     prompts.Expect(std::nullopt, Answer::Yes);
     // The main window stays on top while the controller is written, as the same window of the window
     // system all along: never hidden, never made anew.
@@ -148,8 +149,8 @@ TEST_F(DownloadSim, WritesTheFormThenFixesAndKeepsTheStationNumber) {
 TEST_F(DownloadSim, AFailedDownloadSendsNoFix) {
     prog.Cur().UpLoaded = true;
     ASSERT_EQ("ok", sim.Command(QStringLiteral("fault no-reply always")));
-    prompts.Expect(prog.Msg(45), Answer::Ok);
-    prompts.Expect(prog.Msg(2), Answer::Ok);
+    prompts.Expect(prog.Msg(msg::kDownloadConfirm), Answer::Ok);
+    prompts.Expect(prog.Msg(msg::kCommError), Answer::Ok);
     main->DoDwnL();
     ASSERT_TRUE(prompts.AllConsumed());
     EXPECT_FALSE(prog.xfer.XferOK);

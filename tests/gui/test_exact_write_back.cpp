@@ -12,6 +12,7 @@
 #include "app/ui/ConditionsDialog.h"
 #include "app/ui/MainWindow.h"
 #include "comm/DownloadImage.h"
+#include "core/Messages.h"
 #include "loader/ui/MultiDwnDialog.h"
 #include "params/Lookups.h"
 #include "params/ui/ParamForm.h"
@@ -124,8 +125,8 @@ TEST_P(ExactWriteBack, OnlyWhatWasTypedChangesOnTheController) {
     }
 
     if (c.multi) {
-        prompts.Expect(prog.Msg(27), Answer::Yes);
-        prompts.Expect(prog.Msg(30), Answer::Ok);
+        prompts.Expect(prog.Msg(msg::kMultiConfirm), Answer::Yes);
+        prompts.Expect(prog.Msg(msg::kMultiEnded), Answer::Ok);
         test::WhenModal([](QWidget* w) {
             auto* multi = dynamic_cast<MultiDwnDialog*>(w);
             ASSERT_NE(nullptr, multi);
@@ -135,7 +136,7 @@ TEST_P(ExactWriteBack, OnlyWhatWasTypedChangesOnTheController) {
         });
         main->MenuItem("winMulti")->trigger();
     } else {
-        prompts.Expect(prog.Msg(45), Answer::Ok);
+        prompts.Expect(prog.Msg(msg::kDownloadConfirm), Answer::Ok);
         main->Button(QStringLiteral("btnDwnL"))->click();
         EXPECT_TRUE(prog.xfer.XferOK);
     }

@@ -60,7 +60,7 @@ TEST_P(FirstUse, IdentifiesUploadsAndShowsWhatTheControllerHolds) {
     ParamForm& form = *main.ParaForm();
 
     SetControllerValues();
-    prompts.Expect(std::nullopt, Answer::Ok);  // message 22 or 21
+    prompts.Expect(std::nullopt, Answer::Ok);  // the upload question of the protocol in use
     UpLMain(prog, prompts, clock, main, form);
     ASSERT_TRUE(prompts.AllConsumed());
     ASSERT_EQ(prog.Msg(modbus ? 22 : 21), prompts.shown.at(0).text);

@@ -249,7 +249,7 @@ TEST_P(ModbusSimFixTest, CommandPauseAndPolls) {
 INSTANTIATE_TEST_SUITE_P(Polls, ModbusSimFixTest,
                          ::testing::Values(FixRow{"0", 51, 2, true},       // done at the first poll
                                            FixRow{"50", 51, 52, true},     // done at the last poll
-                                           FixRow{"never", 5, 6, false}),  // never: message 4
+                                           FixRow{"never", 5, 6, false}),  // never: the FIX-not-done message
                          [](const ::testing::TestParamInfo<FixRow>& info) {
                              return std::string(info.param.done ? "DoneAfter" : "Never") + "_" +
                                     std::to_string(info.param.requests - 1) + "_polls";

@@ -75,8 +75,8 @@ TEST_F(PrintCommandTest, FormPrintedAsItsImage) {
     EXPECT_EQ(static_cast<std::size_t>(image.width * image.height), image.pixels.size());
 }
 
-// Message 1, a blank, the number and a colon, then the description after a lone CR; OK only, no
-// icon, the default title. A failed line ends the text but the document is still ended.
+// The printing-error message, a blank, the number and a colon, then the description after a lone CR; OK only,
+// no icon, the default title. A failed line ends the text but the document is still ended.
 TEST_F(PrintCommandTest, PrintErrorsAreShownAndPrintingGoesOnWhereItCan) {
     const std::string shown = "Printing failed. Error 482:\rPrinter error";
     printer.lineFailures[0] = {482, "Printer error"};

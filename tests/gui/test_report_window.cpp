@@ -15,6 +15,7 @@
 #include "TempFolder.h"
 #include "app/StartSequence.h"
 #include "app/ui/MainWindow.h"
+#include "core/Messages.h"
 #include "loader/DefLoader.h"
 #include "params/Lookups.h"
 #include "params/ui/ReportWindow.h"
@@ -124,7 +125,7 @@ TEST_F(ReportWindowTest, AdjustmentModeReadsItsOwnTemplate) {
 TEST_F(ReportWindowTest, MissingAdjustmentTemplateIsFileNotFound) {
     Template("SetFormat0.TXT", "normal\r\n");
     prog.settings.AdjMode = true;
-    prompts.Expect(Msg(20), Answer::Ok);
+    prompts.Expect(Msg(msg::kFileNotFound), Answer::Ok);
     Show();
     EXPECT_TRUE(prompts.AllConsumed());
     EXPECT_EQ(std::optional<std::string>(kMsgTitle), prompts.shown.at(0).title);
@@ -132,9 +133,9 @@ TEST_F(ReportWindowTest, MissingAdjustmentTemplateIsFileNotFound) {
     EXPECT_TRUE(report->isEnabled());
 }
 
-TEST_F(ReportWindowTest, UnreadableTemplateIsMessage2) {
+TEST_F(ReportWindowTest, UnreadableTemplateIsTheCommOrFileError) {
     std::filesystem::create_directory(start / "SetFormat0.TXT");
-    prompts.Expect(Msg(2), Answer::Ok);
+    prompts.Expect(Msg(msg::kCommError), Answer::Ok);
     Show();
     EXPECT_TRUE(prompts.AllConsumed());
     EXPECT_TRUE(report->isEnabled());
@@ -184,7 +185,7 @@ TEST_F(ReportWindowTest, SaveWritesTheTextAsTheWindowHoldsIt) {
 
     const FileDialogRequest& asked = dialogs.asked.at(0).request;
     EXPECT_EQ("/home/tech/Documents", asked.initDir);
-    EXPECT_EQ(Msg(6), asked.filter);
+    EXPECT_EQ(Msg(msg::kReportFileFilter), asked.filter);
     EXPECT_EQ("txt", asked.defaultSuffix);
 }
 
@@ -195,16 +196,16 @@ TEST_F(ReportWindowTest, FailedSaveShowsItsMessageAndKeepsTheText) {
     std::filesystem::create_directory(out / "taken.txt");
 
     dialogs.Expect(Kind::Save, (out / "no-folder" / "r.txt").string());
-    prompts.Expect(Msg(20), Answer::Ok);
+    prompts.Expect(Msg(msg::kFileNotFound), Answer::Ok);
     report->Save_Docu();
     dialogs.Expect(Kind::Save, (out / "taken.txt").string());
-    prompts.Expect(Msg(2), Answer::Ok);
+    prompts.Expect(Msg(msg::kCommError), Answer::Ok);
     report->Save_Docu();
     // A report the user may not write is left as it was, as a parameter file is.
     WriteBytes(out / "kept.txt", "earlier");
     std::filesystem::permissions(out / "kept.txt", std::filesystem::perms::owner_read);
     dialogs.Expect(Kind::Save, (out / "kept.txt").string());
-    prompts.Expect(Msg(2), Answer::Ok);
+    prompts.Expect(Msg(msg::kCommError), Answer::Ok);
     report->Save_Docu();
 
     EXPECT_TRUE(prompts.AllConsumed());

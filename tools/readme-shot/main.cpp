@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
     main.move(0, 0);
     host.Conditions()->Command1()->click();
     main.DoUpL();
-    main.ParaForm()->SSTab1()->setCurrentIndex(2);
+    main.ParaForm()->SSTab1()->setCurrentIndex(vq::kPidTab);
     main.activateWindow();
     Settle(1500);
     bool saved = Save(main, folder, "parameter-form.png");

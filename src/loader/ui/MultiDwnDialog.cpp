@@ -110,7 +110,6 @@ QString TabTitle(int tab) {
 MultiDwnDialog::MultiDwnDialog(Program& prog, Prompter& prompter, Clock& clock, ParaFormControls& form,
                                std::function<void()> giveBack, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      prog_(prog),
       logic_(prog, prompter, clock, form, *this),
       giveBack_(std::move(giveBack)) {
     setObjectName(QStringLiteral("frmMultiDwn2"));

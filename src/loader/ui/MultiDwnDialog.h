@@ -87,7 +87,6 @@ private:
     void GiveBack();
     [[nodiscard]] int SlotOf(const QObject* box) const;
 
-    Program& prog_;
     MultiDownload logic_;
     std::function<void()> giveBack_;
     std::array<QCheckBox*, kMultiSlots> check1_{};
