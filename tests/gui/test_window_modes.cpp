@@ -236,6 +236,22 @@ TEST_F(WindowModes, StationBoxTakesTheKeyboard) {
         EXPECT_EQ(p.station - 1, prog.stations.CurSTNO) << p.pasted;
         EXPECT_EQ(ChildKind::ParameterForm, main->ActiveChildKind()) << p.pasted;
     }
+
+    // The arrow keys step through the list from the number in the box: the current station's at
+    // first, then the one typed.
+    open();
+    ASSERT_EQ(QStringLiteral("100"), d.Combo1()->currentText());
+    QTest::keyClick(window, Qt::Key_Down);
+    EXPECT_EQ(QStringLiteral("101"), d.Combo1()->currentText());
+    QTest::keyClick(window, Qt::Key_Up);
+    QTest::keyClick(window, Qt::Key_Up);
+    EXPECT_EQ(QStringLiteral("99"), d.Combo1()->currentText());
+    QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+    type("50");
+    QTest::keyClick(window, Qt::Key_Down);
+    EXPECT_EQ(QStringLiteral("51"), d.Combo1()->currentText());
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_EQ(50, prog.stations.CurSTNO);
     EXPECT_TRUE(prompts.shown.empty());
 }
 

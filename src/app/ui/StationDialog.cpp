@@ -54,7 +54,9 @@ void StationDialog::Form_Load() {
     label2_->setText(QStringLiteral("Station No."));
     combo1_->clear();
     for (int n = 1; n <= kMaxStationNo; ++n) combo1_->addItem(QString::number(n));
-    combo1_->setEditText(QString::number(prog_.stations.CurSTNO + 1));
+    // The list's current item is the current station too, so that the arrow keys and the opened
+    // list start from it.
+    ListAtText(QString::number(prog_.stations.CurSTNO + 1));
     command1_->setText(QStringLiteral("OK"));
 }
 
@@ -77,12 +79,27 @@ void StationDialog::Command1_Click() {
     if (!prog_.settings.DefLoaded) showConditions_();
 }
 
+void StationDialog::ListAtText(const QString& text) {
+    const int index = combo1_->findText(text, Qt::MatchExactly);
+    if (index >= 0) {
+        combo1_->setCurrentIndex(index);
+    } else {
+        combo1_->setEditText(text);
+    }
+}
+
 bool StationDialog::eventFilter(QObject* watched, QEvent* event) {
     if (watched == combo1_ && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             Command1_Click();
             return true;
+        }
+        // The combo box steps from its current item, not from what was typed: step from the number
+        // in the box.
+        if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down || key->key() == Qt::Key_PageUp ||
+            key->key() == Qt::Key_PageDown) {
+            ListAtText(combo1_->currentText());
         }
         // A character typed is a digit or nothing. Keys without one (BackSpace, Delete, arrows) and
         // commands (Ctrl+V, Ctrl+A), which type nothing into the box, edit as usual: a pasted text is

@@ -31,6 +31,8 @@ protected:
 
 private:
     void Command1_Click();
+    // The box shows text; when the list holds it, it becomes the list's current item.
+    void ListAtText(const QString& text);
 
     Program& prog_;
     std::function<void()> allparaDisplay_;
