@@ -43,22 +43,12 @@ protected:
     void Start(bool modbus, const QStringList& simArgs) {
         StartProgram(modbus, simArgs, QStringLiteral(VQ_BINARY_DIR));  // where ./run starts the program
         if (HasFatalFailure()) return;
-        main = host->MainForm();
-        main->SetFileDialogs(dialogs);
-        Activate();
-        host->Conditions()->Command1()->click();
-        ASSERT_EQ(ChildKind::ParameterForm, main->ActiveChildKind());
-        form = main->ParaForm();
+        host->MainForm()->SetFileDialogs(dialogs);
+        OpenForm();
     }
 
     void TearDown() override { StopProgram(); }
 
-    // The progress window and the message boxes take the activation; a technician's click gives it
-    // back to the main window.
-    void Activate() {
-        main->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(main));
-    }
     void Click(const char* key) { main->Button(QString::fromLatin1(key))->click(); }
     CtlRef Ref(Ctl array, const char* code) { return {array, *form->FirstTagged(array, code)}; }
     QLineEdit* Box(const char* code) { return qobject_cast<QLineEdit*>(form->Widget(Ref(Ctl::Text1, code))); }
@@ -113,8 +103,6 @@ protected:
     }
 
     ScriptedFileDialogs dialogs;
-    MainWindow* main = nullptr;
-    ParamForm* form = nullptr;
 };
 
 TEST_F(Acceptance, ModbusDayWithThreeStations) {

@@ -27,10 +27,7 @@ protected:
     void SetUp() override {
         StartProgram(true);
         if (HasFatalFailure()) return;
-        host->Conditions()->Command1()->click();
-        main = host->MainForm();
-        ASSERT_EQ(ChildKind::ParameterForm, main->ActiveChildKind());
-        form = main->ParaForm();
+        OpenForm();
     }
 
     void TearDown() override { StopProgram(); }
@@ -45,9 +42,6 @@ protected:
         const qsizetype at = stats.indexOf(QLatin1String(" fix="));
         return at < 0 ? -1 : stats.mid(at + 5).section(QLatin1Char(' '), 0, 0).toInt();
     }
-
-    MainWindow* main = nullptr;
-    ParamForm* form = nullptr;
 };
 
 TEST_F(DownloadSim, CancelOrNoToTheRangeReportWriteNothing) {

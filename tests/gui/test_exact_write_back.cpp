@@ -44,18 +44,10 @@ protected:
                      {QStringLiteral("--off-grid"), QStringLiteral("7"), QStringLiteral("--fix-polls"),
                       QStringLiteral("0")});
         if (HasFatalFailure()) return;
-        main = host->MainForm();
-        Activate();
-        host->Conditions()->Command1()->click();
-        ASSERT_EQ(ChildKind::ParameterForm, main->ActiveChildKind());
-        form = main->ParaForm();
+        OpenForm();
     }
     void TearDown() override { StopProgram(); }
 
-    void Activate() {
-        main->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(main));
-    }
     void Set(const char* name, int value) {
         const ParaRec& p = *ParaByName(prog.Cur(), name);
         const auto u = static_cast<unsigned>(value) & 0xFFFFu;
@@ -84,8 +76,6 @@ protected:
         }
         return codes;
     }
-    MainWindow* main = nullptr;
-    ParamForm* form = nullptr;
 };
 
 TEST_P(ExactWriteBack, OnlyWhatWasTypedChangesOnTheController) {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <cstdint>
 #include <memory>
@@ -14,9 +15,11 @@
 #include "ScriptedPrompter.h"
 #include "SimProcess.h"
 #include "app/ui/AppHost.h"
+#include "app/ui/ConditionsDialog.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/StartDialog.h"
 #include "comm/DownloadImage.h"
+#include "params/ui/ParamForm.h"
 #include "platform/qt/QtClock.h"
 #include "platform/qt/QtSerialPort.h"
 
@@ -55,6 +58,23 @@ protected:
         ASSERT_EQ(StartOutcome::Running, Main(prog, *host, prompts, clock));
     }
 
+    // The conditions dialog's OK, clicked with the main window active as a technician's click
+    // leaves it: the controller is identified and its parameter form opens.
+    void OpenForm() {
+        main = host->MainForm();
+        Activate();
+        host->Conditions()->Command1()->click();
+        ASSERT_EQ(ChildKind::ParameterForm, main->ActiveChildKind());
+        form = main->ParaForm();
+    }
+
+    // The progress window and the message boxes take the activation; a technician's click gives it
+    // back to the main window.
+    void Activate() {
+        main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+    }
+
     // Unloads the main window (which closes the program's windows) while everything it uses lives.
     void StopProgram() {
         if (host && host->MainForm()) host->MainForm()->Unload();
@@ -80,6 +100,8 @@ protected:
     QtClock clock;
     QtSerialPort port;
     std::unique_ptr<AppHost> host;
+    MainWindow* main = nullptr;
+    ParamForm* form = nullptr;
 };
 
 }  // namespace vq::test
