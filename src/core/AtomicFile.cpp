@@ -43,16 +43,22 @@ bool FollowLinks(const fs::path& name, fs::path& target, int& err) {
     return false;
 }
 
-// What the permission bits grant this user, root included: a file or folder marked read-only is
-// taken as the owner's wish, although root could write it all the same.
+bool IsRoot() {
+    return ::geteuid() == 0;
+}
+
+// What the permission bits grant this user. Root may write anything, so for root they stand for the
+// owner's wish: a file or folder that nobody may write is left alone, one that someone may write is
+// root's to write.
 bool BitsGrant(const struct stat& st, mode_t user, mode_t group, mode_t other) {
-    if (st.st_uid == ::geteuid()) return (st.st_mode & user) == user;
+    const auto grants = [&st](mode_t wanted) { return (st.st_mode & wanted) == wanted; };
+    if (IsRoot()) return grants(user) || grants(group) || grants(other);
+    if (st.st_uid == ::geteuid()) return grants(user);
     std::vector<gid_t> groups(static_cast<std::size_t>(std::max(::getgroups(0, nullptr), 0)));
     const int n = ::getgroups(static_cast<int>(groups.size()), groups.data());
     bool member = st.st_gid == ::getegid();
     for (int i = 0; i < n && !member; ++i) member = groups[static_cast<std::size_t>(i)] == st.st_gid;
-    const mode_t wanted = member ? group : other;
-    return (st.st_mode & wanted) == wanted;
+    return grants(member ? group : other);
 }
 
 bool MayWrite(const fs::path& file, const struct stat& st) {
@@ -71,33 +77,84 @@ int CreateDenied(const fs::path& folder) {
 }
 
 // A short name of its own in the target's folder: never longer than any name a file system takes,
-// whatever the length of the target's name. "x" refuses a name that exists, so another writer's
-// file is never taken.
-std::FILE* CreateTemp(const fs::path& target, fs::path& temp, int& err) {
+// whatever the length of the target's name. O_EXCL refuses a name that exists, so another writer's
+// file is never taken. The open file, or -1 with err set.
+int CreateTemp(const fs::path& target, mode_t mode, fs::path& temp, int& err) {
     std::random_device rd;
     static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
     for (int attempt = 0; attempt < 16; ++attempt) {
         std::string name = ".vq-";
         for (unsigned r = rd(), i = 0; i < 6; ++i, r /= 36) name += digits[r % 36];
         temp = target.parent_path() / name;
-        errno = 0;
-        if (std::FILE* f = std::fopen(temp.c_str(), "wbx")) return f;
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0) return fd;
         err = errno;
-        if (err != EEXIST) return nullptr;
+        if (err != EEXIST) return -1;
     }
-    return nullptr;
+    return -1;
 }
 
-// Writes, flushes to the disk and closes f; the first error's errno, or 0.
-int Finish(std::FILE* f, std::string_view content, const FileWriter& writer) {
+int ErrnoOr(int fallback) {
+    return errno != 0 ? errno : fallback;
+}
+
+// Writes content from the start of the open file fd, cuts the file to that length, flushes it to the
+// disk and closes fd; the first error's errno, or 0.
+int Finish(int fd, std::string_view content, const FileWriter& writer) {
+    // fdopen never truncates: a file written in place keeps its old bytes until they are overwritten.
+    std::FILE* f = ::fdopen(fd, "wb");
+    if (!f) {
+        const int e = errno;
+        ::close(fd);
+        return e;
+    }
     errno = 0;
     int err = 0;
-    const bool written = writer ? writer(f, content) : WriteAll(f, content);
-    if (!written) err = errno != 0 ? errno : EIO;
+    if (!(writer ? writer(f, content) : WriteAll(f, content))) err = ErrnoOr(EIO);
+    if (err == 0 && std::fflush(f) != 0) err = ErrnoOr(EIO);
+    if (err == 0 && ::ftruncate(fd, static_cast<off_t>(content.size())) != 0) err = errno;
     // A rename must not reach the disk before the data it points to.
-    if (err == 0 && (std::fflush(f) != 0 || ::fsync(::fileno(f)) != 0)) err = errno != 0 ? errno : EIO;
-    if (std::fclose(f) != 0 && err == 0) err = errno != 0 ? errno : EIO;
+    if (err == 0 && ::fsync(fd) != 0) err = errno;
+    errno = 0;
+    if (std::fclose(f) != 0 && err == 0) err = ErrnoOr(EIO);
     return err;
+}
+
+// Overwrites the file itself. Its new length is reserved first, so that a full disk refuses before a
+// byte of it changes; a failure while writing leaves it incomplete.
+int WriteInPlace(const fs::path& target, const struct stat& old, std::string_view content,
+                 const FileWriter& writer) {
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    if (!content.empty()) {
+        int e = ::posix_fallocate(fd, 0, static_cast<off_t>(content.size()));
+        if (e != 0) {
+            // A reservation broken off part way may have left the file longer; its failure is what counts.
+            struct stat now {};
+            const bool longer = ::fstat(fd, &now) == 0 && now.st_size > old.st_size;
+            if (longer && ::ftruncate(fd, old.st_size) != 0) e = errno;
+            ::close(fd);
+            return e;
+        }
+    }
+    return Finish(fd, content, writer);
+}
+
+// Gives the new file the old one's owner and group; false where this user may not (an ordinary user
+// cannot give a file away, nor to a group not their own).
+bool TakeOwner(int fd, const struct stat& old) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return false;
+    return (st.st_uid == old.st_uid && st.st_gid == old.st_gid) || ::fchown(fd, old.st_uid, old.st_gid) == 0;
+}
+
+// The new name reaches the disk too, so that it survives a power cut. The file is saved whatever this
+// answers: a folder that cannot be synced is no reason to report a failure.
+void SyncFolder(const fs::path& folder) {
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    (void)::fsync(fd);
+    ::close(fd);
 }
 
 }  // namespace
@@ -112,35 +169,50 @@ FileWriteResult WriteFileAtomic(const fs::path& name, std::string_view content, 
     if (!exists && errno != ENOENT) return Failed(errno);
     if (exists && !S_ISREG(old.st_mode)) return Failed(S_ISDIR(old.st_mode) ? EISDIR : EINVAL);
     if (exists && !MayWrite(target, old)) return Failed(EACCES);
+    const auto inPlace = [&] {
+        const int e = WriteInPlace(target, old, content, writer);
+        return e == 0 ? FileWriteResult{} : Failed(e);
+    };
+    // A new file would part the file from its other names.
+    if (exists && old.st_nlink > 1) return inPlace();
 
     fs::path temp;
     err = CreateDenied(target.parent_path());
-    std::FILE* f = err == 0 ? CreateTemp(target, temp, err) : nullptr;
-    if (!f && err == 0) err = EEXIST;
-    if (!f) {
-        // A file the user may write in a folder where nothing new may be made: written in place,
-        // since there is no other way to save it; a failure part way leaves it incomplete.
-        if (!exists || (err != EACCES && err != EPERM)) return Failed(err);
-        std::FILE* in = std::fopen(target.c_str(), "wb");
-        if (!in) return Failed(errno);
-        const int e = Finish(in, content, writer);
-        return e == 0 ? FileWriteResult{} : Failed(e);
+    // Over a file, readable by its owner alone until it has the file's mode: a parameter file holds
+    // passwords. A new name gets the mode any new file gets.
+    const mode_t mode =
+        exists ? S_IRUSR | S_IWUSR : S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH;
+    const int fd = err == 0 ? CreateTemp(target, mode, temp, err) : -1;
+    if (fd < 0) {
+        if (err == 0) err = EEXIST;
+        // A file the user may write in a folder where nothing new may be made: there is no other way.
+        if (exists && (err == EACCES || err == EPERM)) return inPlace();
+        return Failed(err);
+    }
+    const auto drop = [&temp, fd] {
+        ::close(fd);
+        std::error_code ignored;
+        fs::remove(temp, ignored);
+    };
+    if (exists && !TakeOwner(fd, old)) {
+        drop();
+        return inPlace();
+    }
+    // After the owner: a change of owner clears the set-user and set-group bits.
+    if (exists && ::fchmod(fd, old.st_mode & 07777) != 0) {
+        err = errno;
+        drop();
+        return Failed(err);
     }
 
-    err = Finish(f, content, writer);
-    std::error_code ec;
-    // The file replaced keeps who may read and write it.
-    if (err == 0 && exists) fs::permissions(temp, static_cast<fs::perms>(old.st_mode & 07777), ec);
-    if (err == 0) {
-        ec.clear();
-        fs::rename(temp, target, ec);
-        if (ec) err = ec.value();
-    }
+    err = Finish(fd, content, writer);
+    if (err == 0 && ::rename(temp.c_str(), target.c_str()) != 0) err = errno;
     if (err != 0) {
         std::error_code ignored;
         fs::remove(temp, ignored);
         return Failed(err);
     }
+    SyncFolder(target.parent_path());
     return {};
 }
 

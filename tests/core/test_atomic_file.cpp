@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <iterator>
 
@@ -59,6 +60,35 @@ TEST(WriteFileAtomic, ALinkAndThePermissionsStay) {
               fs::status(real).permissions());
     EXPECT_EQ(1, std::distance(fs::directory_iterator(dir / "kept"), fs::directory_iterator{}))
             << "no temporary file left beside the file";
+}
+
+// Who may read the file holds from its first byte, not only once it is complete: a parameter file
+// holds passwords. A new file has the mode an ordinary open gives.
+TEST(WriteFileAtomic, TheModeHoldsFromTheFirstByte) {
+    TempFolder dir;
+    mode_t during = 0;
+    const FileWriter watch = [&during](std::FILE* f, std::string_view bytes) {
+        struct stat st {};
+        if (::fstat(::fileno(f), &st) == 0) during = st.st_mode & 07777;
+        return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    };
+    for (const mode_t mode : {0600, 0640}) {
+        SCOPED_TRACE(mode);
+        const auto target = dir / "plant.vqm";
+        WriteBytes(target, "old");
+        ASSERT_EQ(0, ::chmod(target.c_str(), mode));
+        ASSERT_TRUE(WriteFileAtomic(target, "new", watch).ok());
+        EXPECT_EQ(mode, during);
+    }
+
+    const mode_t mask = ::umask(027);
+    const bool written = WriteFileAtomic(dir / "new.vqm", "new", watch).ok();
+    ::umask(mask);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(0640u, during);
+    struct stat st {};
+    ASSERT_EQ(0, ::stat((dir / "new.vqm").c_str(), &st));
+    EXPECT_EQ(0640u, st.st_mode & 07777);
 }
 
 TEST(WriteFileAtomic, MissingFolderIsNotFound) {

@@ -1,3 +1,4 @@
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -296,9 +298,41 @@ struct DiskCase {
     // Prepares the folder and answers the name the dialog gives; sets skip when it cannot be made.
     std::string (*make)(const fs::path& dir, std::string& skip);
     std::optional<int> message;
-    const char* watched;   // the file whose bytes are compared, relative to the folder
-    bool endsSaved;        // it then holds the form, else what it held before
-    const char* staysLink; // a link that must still be a link
+    const char* watched;    // the file whose bytes are compared, relative to the folder
+    bool endsSaved;         // it then holds the form, else what it held before
+    const char* staysLink;  // a link that must still be a link
+    enum class How { Either, Replaced, InPlace } how = How::Either;  // what became of the watched file
+    const char* alsoSaved = nullptr;                                 // another name of the watched file
+    bool byMember = false;  // saved by an ordinary user of the group "plant", not root
+};
+
+using How = DiskCase::How;
+
+// An ordinary user of no name, who belongs to the group "plant" besides their own.
+constexpr uid_t kMember = 4242;
+constexpr gid_t kPlant = 4243;
+
+// For the files it opens, this process is the member until the end of the scope. Only root can.
+class AsMember {
+public:
+    AsMember() : gid_(::getegid()), groups_(static_cast<std::size_t>(std::max(::getgroups(0, nullptr), 0))) {
+        groups_.resize(static_cast<std::size_t>(
+            std::max(::getgroups(static_cast<int>(groups_.size()), groups_.data()), 0)));
+        ok_ = ::setgroups(1, &kPlant) == 0 && ::setegid(kMember) == 0 && ::seteuid(kMember) == 0;
+    }
+    ~AsMember() {
+        EXPECT_EQ(0, ::seteuid(0));
+        EXPECT_EQ(0, ::setegid(gid_));
+        EXPECT_EQ(0, ::setgroups(groups_.size(), groups_.data()));
+    }
+    AsMember(const AsMember&) = delete;
+    AsMember& operator=(const AsMember&) = delete;
+    [[nodiscard]] bool ok() const { return ok_; }
+
+private:
+    gid_t gid_;
+    std::vector<gid_t> groups_;
+    bool ok_ = false;
 };
 
 void PrintTo(const DiskCase& c, std::ostream* os) { *os << c.name; }
@@ -330,6 +364,29 @@ std::string Earlier(const fs::path& file, fs::perms mode = fs::perms::owner_read
     return file.string();
 }
 
+// A small file system at d/small holding the earlier file and filled to its last byte; false with
+// skip set where it cannot be mounted.
+bool FullSmallDisk(const fs::path& d, std::string& skip) {
+    fs::create_directory(d / "small");
+    if (::mount("tmpfs", (d / "small").c_str(), "tmpfs", 0, "size=16k") != 0) {
+        skip = std::string("no small file system to fill: mount: ") + std::strerror(errno);
+        return false;
+    }
+    Earlier(d / "small" / "plant.vqm");
+    std::ofstream filler(d / "small" / "filler", std::ios::binary);
+    const std::string block(512, 'x');
+    while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) && filler.flush()) {
+    }
+    return true;
+}
+
+bool Chown(const fs::path& path, uid_t uid, gid_t gid) {
+    return ::chown(path.c_str(), uid, gid) == 0;
+}
+
+constexpr auto kRwRwR = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                        fs::perms::group_write | fs::perms::others_read;
+
 const DiskCase kDiskCases[] = {
     {"NamedPipe", false,
      [](const fs::path& d, std::string&) {
@@ -356,14 +413,48 @@ const DiskCase kDiskCases[] = {
          return Earlier(d / "ro.vqm", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
      },
      msg::kParaFileWrite, "ro.vqm", false, nullptr},
-    {"AnotherUsersFile", true,
-     [](const fs::path& d, std::string& skip) {
-         const std::string name = Earlier(d / "theirs.vqm", fs::perms::owner_read | fs::perms::owner_write |
-                                                                fs::perms::group_read | fs::perms::others_read);
-         if (::chown(name.c_str(), 65534, 65534) != 0) skip = "only root can give a file to another user";
-         return name;
+    {"AnotherUsersFileToAMember", true,
+     [](const fs::path& d, std::string&) {
+         return Earlier(d / "theirs.vqm", fs::perms::owner_read | fs::perms::owner_write |
+                                              fs::perms::group_read | fs::perms::others_read);
      },
-     msg::kParaFileWrite, "theirs.vqm", false, nullptr},
+     msg::kParaFileWrite, "theirs.vqm", false, nullptr, How::Either, nullptr, true},
+    // Bits that let someone write let root: the file is replaced whole and stays the user's.
+    {"AUsersFileSavedByRoot", true,
+     [](const fs::path& d, std::string& skip) {
+         fs::create_directory(d / "home");
+         fs::permissions(d / "home", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                         fs::perms::others_read | fs::perms::others_exec);
+         const fs::path name = Earlier(d / "home" / "plant.vqm", kRwRwR);
+         if (!Chown(name, 65534, 65534) || !Chown(d / "home", 65534, 65534))
+             skip = "only root can give a file to another user";
+         return name.string();
+     },
+     std::nullopt, "home/plant.vqm", true, nullptr, How::Replaced},
+    // A new file could not be given to root: the member writes the shared file itself.
+    {"GroupFileSavedByAMember", true,
+     [](const fs::path& d, std::string&) {
+         fs::create_directory(d / "shared");
+         fs::permissions(d / "shared", fs::perms::owner_all | fs::perms::group_all | fs::perms::others_read |
+                                           fs::perms::others_exec);
+         const fs::path name = Earlier(d / "shared" / "plant.vqm", kRwRwR);
+         EXPECT_TRUE(Chown(d / "shared", 0, kPlant) && Chown(name, 0, kPlant));
+         return name.string();
+     },
+     std::nullopt, "shared/plant.vqm", true, nullptr, How::InPlace, nullptr, true},
+    // Parameter files hold the passwords: who may read one stays as it was.
+    {"FileOfMode0600", true, [](const fs::path& d, std::string&) { return Earlier(d / "plant.vqm"); },
+     std::nullopt, "plant.vqm", true, nullptr, How::Replaced},
+    // Longer than the form's lines, so that the file is also cut to its new length.
+    {"FileWithASecondName", true,
+     [](const fs::path& d, std::string&) {
+         std::string text;
+         while (text.size() < (16u << 10)) text += kEarlier;
+         WriteBytes(d / "plant.vqm", text);
+         fs::create_hard_link(d / "plant.vqm", d / "other.vqm");
+         return (d / "plant.vqm").string();
+     },
+     std::nullopt, "plant.vqm", true, nullptr, How::InPlace, "other.vqm"},
     {"LinkToAFileNotYetThere", true,
      [](const fs::path& d, std::string&) {
          fs::create_directory(d / "kept");
@@ -381,7 +472,7 @@ const DiskCase kDiskCases[] = {
          fs::permissions(d / "ro", fs::perms::owner_read | fs::perms::owner_exec);
          return name;
      },
-     std::nullopt, "ro/plant.vqm", true, nullptr},
+     std::nullopt, "ro/plant.vqm", true, nullptr, How::InPlace},
     {"NewFileInAReadOnlyFolder", true,
      [](const fs::path& d, std::string&) {
          fs::create_directory(d / "ro");
@@ -391,33 +482,37 @@ const DiskCase kDiskCases[] = {
      msg::kParaFileWrite, nullptr, false, nullptr},
     {"DiskFull", true,
      [](const fs::path& d, std::string& skip) {
-         fs::create_directory(d / "small");
-         if (::mount("tmpfs", (d / "small").c_str(), "tmpfs", 0, "size=16k") != 0) {
-             skip = std::string("no small file system to fill: mount: ") + std::strerror(errno);
-             return std::string();
-         }
-         const std::string name = Earlier(d / "small" / "plant.vqm");
-         std::ofstream filler(d / "small" / "filler", std::ios::binary);
-         const std::string block(512, 'x');
-         while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) && filler.flush()) {
-         }
-         return name;
+         return FullSmallDisk(d, skip) ? (d / "small" / "plant.vqm").string() : std::string();
      },
      msg::kParaFileWrite, "small/plant.vqm", false, nullptr},
+    // Written in place: the space is found before the old lines are touched.
+    {"DiskFullInAReadOnlyFolder", true,
+     [](const fs::path& d, std::string& skip) {
+         if (!FullSmallDisk(d, skip)) return std::string();
+         fs::permissions(d / "small", fs::perms::owner_read | fs::perms::owner_exec);
+         return (d / "small" / "plant.vqm").string();
+     },
+     msg::kParaFileWrite, "small/plant.vqm", false, nullptr, How::InPlace},
 };
 
 TEST_P(ParaFileOnDisk, MessageAndBytesOnDisk) {
     const DiskCase& c = GetParam();
+    if (c.byMember && ::geteuid() != 0) GTEST_SKIP() << "only root can act as another user";
     std::string skip;
     const std::string name = c.make(dir, skip);
     if (!skip.empty()) GTEST_SKIP() << skip;
     const fs::path watched = c.watched ? dir / c.watched : fs::path();
-    const std::string before = c.watched && fs::exists(watched) ? ReadBytes(watched) : "";
-    const auto modeBefore = c.watched ? fs::status(watched).permissions() : fs::perms::none;
+    struct stat old {};
+    const bool existed = c.watched && ::stat(watched.c_str(), &old) == 0;
+    const std::string before = existed ? ReadBytes(watched) : "";
     const FormState form0 = Now();
 
     if (c.message) prompts.Expect(Msg(*c.message), Answer::Ok);
     if (c.save) {
+        std::optional<AsMember> member;
+        if (c.byMember) {
+            ASSERT_TRUE(member.emplace().ok());
+        }
         Save(name);
     } else {
         Load(name);
@@ -431,10 +526,23 @@ TEST_P(ParaFileOnDisk, MessageAndBytesOnDisk) {
         std::ostringstream saved;
         WriteParaFile(form, saved);
         EXPECT_EQ(saved.str(), ReadBytes(c.watched ? watched : fs::path(name)));
+        if (c.alsoSaved) {
+            EXPECT_EQ(saved.str(), ReadBytes(dir / c.alsoSaved));
+        }
     }
     if (c.watched && !c.endsSaved) {
         EXPECT_EQ(before, ReadBytes(watched));
-        EXPECT_EQ(modeBefore, fs::status(watched).permissions());
+    }
+    if (existed) {
+        struct stat now {};
+        ASSERT_EQ(0, ::stat(watched.c_str(), &now));
+        EXPECT_EQ(old.st_mode, now.st_mode) << "who may read and write it";
+        EXPECT_EQ(old.st_uid, now.st_uid) << "owner";
+        EXPECT_EQ(old.st_gid, now.st_gid) << "group";
+        EXPECT_EQ(old.st_nlink, now.st_nlink) << "its names";
+        if (c.how != How::Either) {
+            EXPECT_EQ(c.how == How::InPlace, old.st_ino == now.st_ino) << "the same file";
+        }
     }
     if (c.staysLink) {
         EXPECT_TRUE(fs::is_symlink(dir / c.staysLink));
