@@ -13,8 +13,8 @@ using MessageTexts = std::array<std::string, kMsgCount>;
 
 // Message file bytes to texts: quotes open and close texts, CR and LF are dropped, a backslash
 // escapes the next byte (r, n, t give CR, LF, TAB), bytes between texts lead the next text, reading
-// stops after the 128th text, an unclosed last text keeps what it has. Each finished text is
-// decoded as UTF-8; a byte that is not part of valid UTF-8 becomes U+FFFD.
+// stops after the 128th text, an unclosed last text keeps what it has. A text that is not valid
+// UTF-8 was written in the Windows code page and is read as Windows-1252.
 [[nodiscard]] MessageTexts ParseMsgFile(std::span<const char> bytes);
 
 }  // namespace vq
