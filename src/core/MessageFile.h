@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <span>
 #include <string>
 
@@ -8,6 +9,8 @@ namespace vq {
 
 inline constexpr int kMsgCount = 129;      // MsgText(0) .. MsgText(128)
 inline constexpr int kMsgFileTexts = 128;  // the file fills at most 0 .. 127
+// A message file is a few kilobytes; anything much larger is no message file.
+inline constexpr std::size_t kMsgFileMaxBytes = 1 << 20;
 
 using MessageTexts = std::array<std::string, kMsgCount>;
 
