@@ -1,9 +1,9 @@
 #include "app/StartSequence.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <vector>
+
+#include "core/FileRead.h"
+#include "core/MessageFile.h"
 
 namespace vq {
 namespace {
@@ -21,19 +21,9 @@ std::string MakeVerStr() {
 }
 
 void ReadMsgFile(Program& prog, Prompter& prompter, const std::string& folder) {
-    const std::filesystem::path path = std::filesystem::path(folder) / kMsgFileName;
-    std::error_code ec;
-    bool ok = std::filesystem::is_regular_file(path, ec);
-    std::vector<char> bytes;
-    if (ok) {
-        std::ifstream in(path, std::ios::binary);
-        ok = in.is_open();
-        if (ok) {
-            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-            ok = !in.bad();
-        }
-    }
-    if (!ok) {
+    std::string bytes;
+    if (ReadOrdinaryFile(std::filesystem::path(folder) / kMsgFileName, kMsgFileMaxBytes, bytes) !=
+        FileReadError::None) {
         prompter.Ask({std::string(kMsgFileName) + " file Error", std::nullopt, Buttons::Ok, Icon::None});
         prog.settings.MsgFileErr = true;
         return;

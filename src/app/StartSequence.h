@@ -38,8 +38,9 @@ enum class StartOutcome { Running, Ended };
 // "Version 3.2.3" from the program's version numbers.
 [[nodiscard]] std::string MakeVerStr();
 
-// Reads MsgFileVQM.dat from `folder` into MsgText. On failure shows "MsgFileVQM.dat file Error"
-// with the default title and sets MsgFileErr.
+// Reads MsgFileVQM.dat from `folder` into MsgText. When it is missing, unreadable, not an ordinary
+// file or larger than kMsgFileMaxBytes, shows "MsgFileVQM.dat file Error" with the default title and
+// sets MsgFileErr.
 void ReadMsgFile(Program& prog, Prompter& prompter, const std::string& folder);
 
 // The start sequence: single copy, controller type, program-wide set-up, message file, protocol,

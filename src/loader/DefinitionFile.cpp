@@ -1,8 +1,6 @@
 #include "loader/DefinitionFile.h"
 
-#include <fstream>
-#include <iterator>
-
+#include "core/FileRead.h"
 #include "core/MemoryImage.h"
 
 namespace vq {
@@ -69,27 +67,26 @@ DefReadResult ParseDefinition(std::string_view text) {
 }
 
 DefReadResult ReadDefinitionFile(const std::filesystem::path& path) {
-    std::error_code ec;
-    // A folder of that name is no definition file either.
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        DefReadResult r;
-        r.failure = {DefError::NotFound, 0, 0, "file not found"};
-        return r;
+    std::string text;
+    const FileReadError e = ReadOrdinaryFile(path, kDefFileMaxBytes, text);
+    if (e == FileReadError::None) return ParseDefinition(text);
+    // Only a missing name is "not found"; what stands there but cannot be read is a bad definition.
+    DefReadResult r;
+    switch (e) {
+        case FileReadError::NotFound:
+            r.failure = {DefError::NotFound, 0, 0, "file not found"};
+            break;
+        case FileReadError::NotOrdinary:
+            r.failure = {DefError::Bad, 0, 0, "not an ordinary file"};
+            break;
+        case FileReadError::TooLarge:
+            r.failure = {DefError::Bad, 0, 0, "file too large"};
+            break;
+        default:
+            r.failure = {DefError::Bad, 0, 0, "file cannot be read"};
+            break;
     }
-    // A file that is there but cannot be opened (no permission, locked) is not a missing one.
-    std::ifstream f(path, std::ios::binary);
-    if (!f.is_open()) {
-        DefReadResult r;
-        r.failure = {DefError::Bad, 0, 0, "file cannot be opened"};
-        return r;
-    }
-    const std::string text{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-    if (f.bad()) {
-        DefReadResult r;
-        r.failure = {DefError::Bad, 0, 0, "read error"};
-        return r;
-    }
-    return ParseDefinition(text);
+    return r;
 }
 
 }  // namespace vq

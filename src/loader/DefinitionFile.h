@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -13,6 +14,8 @@ namespace vq {
 
 inline constexpr const char* kDefFileName = "VQMM512.dat";
 inline constexpr int kMaxParaIndex = kParaCount - 1;  // 500
+// A full definition of 501 entries takes some 50 kB; anything much larger is no definition file.
+inline constexpr std::size_t kDefFileMaxBytes = 1 << 20;
 
 // A definition file as read: the memory region and the entries Para(0) .. Para(ParaMax), with the
 // 12 items of each (Value, OrgValue and WrtFlag left at zero).
@@ -44,6 +47,8 @@ struct DefReadResult {
 // outside 0 to 500 (refused before any entry is read), or when the region EndAdr - StartAdr is
 // larger than the memory image. Items after the last entry are not read.
 [[nodiscard]] DefReadResult ParseDefinition(std::string_view text);
+// NotFound only when nothing stands at the name; a folder, a pipe, a device or a file larger than
+// kDefFileMaxBytes is refused (Bad) without waiting on it or reading it whole.
 [[nodiscard]] DefReadResult ReadDefinitionFile(const std::filesystem::path& path);
 
 }  // namespace vq

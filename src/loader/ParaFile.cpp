@@ -244,6 +244,10 @@ void SaveParaFile(Program& prog, Prompter& prompter, FileDialogs& dialogs, MainW
 }
 
 ParaFileRead ReadParaItems(std::string_view text, const StationRec& st, const ParaFormControls& form) {
+    // Some Windows editors start a file with a byte-order mark; it would join the first tag, and
+    // that line would reach no control.
+    constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+    if (text.starts_with(kUtf8Bom)) text.remove_prefix(kUtf8Bom.size());
     return PairReader(text, st, form).Run();
 }
 

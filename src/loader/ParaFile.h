@@ -79,7 +79,8 @@ struct ParaFileRead {
 // visible control carries is passed over with its value. A value must be one its control can
 // take: a list index from -1 to the list's last item, #TRUE# or #FALSE# for a pair, and for a text
 // or time box whose tag names a parameter of the station a number of that entry's kind (decimal,
-// hexadecimal for Type 8), as the transfer into the record reads it.
+// hexadecimal for Type 8), as the transfer into the record reads it. A UTF-8 byte-order mark at the
+// start is passed over.
 [[nodiscard]] ParaFileRead ReadParaItems(std::string_view text, const StationRec& st,
                                          const ParaFormControls& form);
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <sstream>
 
+#include "core/FileRead.h"
 #include "core/TextEncoding.h"
 #include "params/Lookups.h"
 #include "params/ValueCoding.h"
@@ -104,13 +104,15 @@ std::string BuildReportText(std::string_view templateText, const StationRec& st,
 
 ReportBuild BuildReportFile(const std::filesystem::path& path, const StationRec& st,
                             const ReportStamp& stamp) {
-    std::error_code ec;
-    const bool exists = std::filesystem::exists(path, ec);
-    if (ec) return {{}, FileError::Other};
-    if (!exists) return {{}, FileError::NotFound};
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open()) return {{}, FileError::Other};
-    return BuildReport(in, st, stamp);
+    std::string templateText;
+    switch (ReadOrdinaryFile(path, kReportTemplateMaxBytes, templateText)) {
+        case FileReadError::None:
+            return {BuildReportText(templateText, st, stamp), FileError::None};
+        case FileReadError::NotFound:
+            return {{}, FileError::NotFound};
+        default:
+            return {{}, FileError::Other};
+    }
 }
 
 std::optional<std::string> ReportFileName(const std::string& chosen) {

@@ -17,6 +17,8 @@ namespace vq {
 inline constexpr const char* kReportTemplate = "SetFormat0.TXT";
 inline constexpr const char* kAdjReportTemplate = "AdjFormat.TXT";
 inline constexpr std::size_t kReportFieldWidth = 6;
+// A template is a page or two of text; anything much larger is no template.
+inline constexpr std::size_t kReportTemplateMaxBytes = 1 << 20;
 
 // What "DATE" and "TIME" stand for, formatted by the caller as the system writes them.
 struct ReportStamp {
@@ -49,6 +51,9 @@ struct ReportBuild {
 [[nodiscard]] ReportBuild BuildReport(std::istream& in, const StationRec& st, const ReportStamp& stamp);
 [[nodiscard]] std::string BuildReportText(std::string_view templateText, const StationRec& st,
                                           const ReportStamp& stamp);
+// Only an ordinary file of at most kReportTemplateMaxBytes is read, and it is read whole before the
+// first line is built: a folder, a pipe, a device or a larger file is an error (Other) and builds
+// nothing.
 [[nodiscard]] ReportBuild BuildReportFile(const std::filesystem::path& path, const StationRec& st,
                                           const ReportStamp& stamp);
 

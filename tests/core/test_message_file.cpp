@@ -53,12 +53,15 @@ INSTANTIATE_TEST_SUITE_P(
         MsgCase{"Utf8DecodedWhole",
                 "\"Gr\xC3\xBC\xC3\x9F\xE2\x82\xAC\"",
                 {{0, "Gr\xC3\xBC\xC3\x9F\xE2\x82\xAC"}}},
-        MsgCase{"InvalidUtf8Replaced",
-                "\"a\xFF"
-                "b\"",
-                {{0,
-                  "a\xEF\xBF\xBD"
-                  "b"}}}),
+        // Each text on its own: one written in the Windows code page beside one in UTF-8.
+        MsgCase{"TextNotUtf8ReadAsWindows1252",
+                "\"Gr\xC3\xBC\xC3\x9F\"\r\n\"25\xB0"
+                "C\"\r\n\"\x80 5\"",
+                {{0, "Gr\xC3\xBC\xC3\x9F"},
+                 {1,
+                  "25\xC2\xB0"
+                  "C"},
+                 {2, "\xE2\x82\xAC 5"}}}),
     [](const ::testing::TestParamInfo<MsgCase>& info) { return std::string(info.param.name); });
 
 TEST(MessageFileRead, MissingFileReportsAndSetsFlag) {

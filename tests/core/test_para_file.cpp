@@ -275,6 +275,14 @@ TEST_F(ParaFileTest, AMissingFileShowsFileNotFound) {
     EXPECT_EQ(before, Now());
 }
 
+TEST_F(ParaFileTest, AByteOrderMarkAtTheStartKeepsTheFirstLine) {
+    WriteBytes(dir / "bom.vqm", "\xEF\xBB\xBF\"STNO\",\"42\"\r\n\":LOC\",2\r\n");
+    Load(In("bom.vqm"));
+    EXPECT_EQ("42", Shown("STNO"));
+    EXPECT_EQ(42, P("STNO").Value);
+    EXPECT_EQ(2, P(":LOC").Value);
+}
+
 TEST_F(ParaFileTest, PairsGoToTheFirstVisibleControlOfTheirTag) {
     const std::string text =
         "\"stno\",\"9\"\r\n"   // letter case aside

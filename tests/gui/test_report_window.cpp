@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QFileDialog>
 #include <QFontInfo>
@@ -133,12 +134,21 @@ TEST_F(ReportWindowTest, MissingAdjustmentTemplateIsFileNotFound) {
     EXPECT_TRUE(report->isEnabled());
 }
 
+// A folder, or a pipe that would keep the build waiting for a writer.
 TEST_F(ReportWindowTest, UnreadableTemplateIsTheCommOrFileError) {
-    std::filesystem::create_directory(start / "SetFormat0.TXT");
-    prompts.Expect(Msg(msg::kCommError), Answer::Ok);
-    Show();
-    EXPECT_TRUE(prompts.AllConsumed());
-    EXPECT_TRUE(report->isEnabled());
+    const std::filesystem::path file = start / "SetFormat0.TXT";
+    for (const auto make :
+         {+[](const std::filesystem::path& f) { std::filesystem::create_directory(f); },
+          +[](const std::filesystem::path& f) { ASSERT_EQ(0, ::mkfifo(f.c_str(), 0600)); }}) {
+        make(file);
+        prompts.Expect(Msg(msg::kCommError), Answer::Ok);
+        Show();
+        EXPECT_TRUE(prompts.AllConsumed());
+        EXPECT_EQ("", Shown());
+        EXPECT_TRUE(report->isEnabled());
+        main->HideActiveChild();
+        std::filesystem::remove(file);
+    }
 }
 
 TEST_F(ReportWindowTest, CloseBoxAsksTheMainWindowInstead) {

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "ScriptedPrompter.h"
+#include "TempFolder.h"
+#include "app/StartSequence.h"
+#include "core/MessageFile.h"
+#include "core/Messages.h"
+#include "core/Program.h"
+#include "loader/DefLoader.h"
+#include "params/Report.h"
+
+// What may stand at the name of a file the program reads by itself from the start folder: each reader
+// answers at once, with its own failure, instead of waiting on a pipe's writer or reading without end.
+
+namespace vq {
+namespace {
+
+namespace fs = std::filesystem;
+
+// One of the program's own files. read() reads it from the folder and answers "read", or what the
+// user is told (for the template, how the build ended: the window tells the user).
+struct Reader {
+    const char* name;
+    const char* fileName;
+    std::size_t maxBytes;
+    const char* good;  // a small file the reader takes
+    std::string (*read)(const fs::path& dir);
+    const char* told;
+};
+
+// Something that is not a file of the reader's kind, put at name.
+struct OddFile {
+    const char* name;
+    void (*make)(const fs::path& file, const Reader& reader);
+};
+
+void PrintTo(const Reader& r, std::ostream* os) {
+    *os << r.name;
+}
+void PrintTo(const OddFile& f, std::ostream* os) {
+    *os << f.name;
+}
+
+std::string OnlyBox(const test::ScriptedPrompter& prompts) {
+    return prompts.shown.size() == 1 ? prompts.shown[0].text
+                                     : std::to_string(prompts.shown.size()) + " boxes";
+}
+
+const Reader kReaders[] = {
+    {"MessageFile", kMsgFileName, kMsgFileMaxBytes, "\"A\"\r\n\"B\"\r\n",
+     [](const fs::path& dir) {
+         Program prog;
+         test::ScriptedPrompter prompts{{std::nullopt, Answer::Ok}};
+         ReadMsgFile(prog, prompts, dir.string());
+         return prog.settings.MsgFileErr ? OnlyBox(prompts) : "read";
+     },
+     "MsgFileVQM.dat file Error"},
+    {"DefinitionFile", kDefFileName, kDefFileMaxBytes,
+     "0,0,100,140,0,0,\"AAAA\",\"N\",0,0,0,0,0,0,10,100,0,0\r\n",
+     [](const fs::path& dir) {
+         Program prog;
+         prog.settings.StartDir = dir.string();
+         prog.MsgText[msg::kDefNotFound] = " was not found.";
+         prog.MsgText[msg::kDefBad] = " cannot be read.";
+         test::ScriptedPrompter prompts{{std::nullopt, Answer::Ok}};
+         return LoadDefAll(prog, prompts, kDefFileName) ? "read" : OnlyBox(prompts);
+     },
+     "VQMM512.dat cannot be read."},
+    // The report window shows message 2 for Other (tests/gui).
+    {"ReportTemplate", kReportTemplate, kReportTemplateMaxBytes, "x\r\n",
+     [](const fs::path& dir) {
+         const ReportBuild r = BuildReportFile(ReportTemplatePath(dir.string(), false), StationRec{}, {});
+         if (r.error == FileError::None) return std::string("read");
+         EXPECT_EQ("", r.text);
+         return std::string(r.error == FileError::Other ? "other error" : "not found");
+     },
+     "other error"},
+};
+
+const OddFile kOddFiles[] = {
+    {"NamedPipe", [](const fs::path& file, const Reader&) { ASSERT_EQ(0, ::mkfifo(file.c_str(), 0600)); }},
+    {"LinkToDevZero", [](const fs::path& file, const Reader&) { fs::create_symlink("/dev/zero", file); }},
+    {"Folder", [](const fs::path& file, const Reader&) { fs::create_directory(file); }},
+    // A good file made one byte too long, sparse so that it costs no disk: the readers would take
+    // what they need from its start.
+    {"OneBytePastTheCap",
+     [](const fs::path& file, const Reader& reader) {
+         std::ofstream(file, std::ios::binary) << reader.good;
+         fs::resize_file(file, reader.maxBytes + 1);
+     }},
+};
+
+class OddFileAtTheName : public ::testing::TestWithParam<std::tuple<Reader, OddFile>> {};
+
+TEST(OddFileReaders, TakeTheirGoodFile) {
+    for (const Reader& reader : kReaders) {
+        const test::TempFolder dir;
+        std::ofstream(dir / reader.fileName, std::ios::binary) << reader.good;
+        EXPECT_EQ("read", reader.read(dir.Path())) << reader.name;
+    }
+}
+
+TEST_P(OddFileAtTheName, AnsweredAtOnceWithTheReadersFailure) {
+    const auto& [reader, odd] = GetParam();
+    const test::TempFolder dir;
+    odd.make(dir.Path() / reader.fileName, reader);
+    const auto start = std::chrono::steady_clock::now();
+    // A reader waiting on the pipe would hang the run: the alarm ends this test's process instead.
+    ::alarm(10);
+    EXPECT_EQ(reader.told, reader.read(dir.Path()));
+    ::alarm(0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OddFileAtTheName,
+                         ::testing::Combine(::testing::ValuesIn(kReaders), ::testing::ValuesIn(kOddFiles)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    std::get<1>(info.param).name;
+                         });
+
+}  // namespace
+}  // namespace vq
