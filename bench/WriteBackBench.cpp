@@ -42,8 +42,8 @@ bool WithinLimits(const StationRec& st, const ParaRec& p, std::int32_t v) {
 // Uploads from the simulator holding values between the display's steps (a sensor input of -50.3 to
 // 120.1, with `simSet` besides), acts on the form, downloads; prints the count of parameters other
 // than `acted` whose bytes changed although the value held lay within its limits after the act.
-void ChangedValues(const char* figure, const std::vector<QString>& simSet, const std::function<void(ParamForm&)>& act,
-                   const std::set<std::string>& acted) {
+void ChangedValues(const char* figure, const std::vector<QString>& simSet,
+                   const std::function<void(ParamForm&)>& act, const std::set<std::string>& acted) {
     bench::CountingPrompter prompter;
     bench::ModbusProgram program(prompter);
     if (!program.Start(figure, {QStringLiteral("--off-grid"), QStringLiteral("7"), QStringLiteral("--fix-polls"),
@@ -120,10 +120,9 @@ void BenchWriteBack() {
         return;
     }
     const std::vector<QString> sensor = SensorInput(prog.Cur());
-    ChangedValues(
-        "edit_limit_changed_values", sensor, [](ParamForm& form) { Type(form, ":SVH", QStringLiteral("60.0")); },
-        {":SVH"});
-    ChangedValues(
-        "alarm_kind_changed_values", sensor, [](ParamForm& form) { Type(form, "DO2T", QStringLiteral("5")); },
-        {"DO2T", ":AL2", "AL2L", "AL2H"});
+    ChangedValues("edit_limit_changed_values", sensor,
+                  [](ParamForm& form) { Type(form, ":SVH", QStringLiteral("60.0")); }, {":SVH"});
+    ChangedValues("alarm_kind_changed_values", sensor,
+                  [](ParamForm& form) { Type(form, "DO2T", QStringLiteral("5")); },
+                  {"DO2T", ":AL2", "AL2L", "AL2H"});
 }

@@ -52,8 +52,8 @@ void TextBoxesToRec(Pass& pass) {
         pass.prog.settings.IsSVPara = IsSetValueTag(tag) ? 1 : 0;
         if (IsAbsent(st, k)) continue;
         ParaRec& p = st.Para[static_cast<std::size_t>(k)];
-        const std::optional<RangeResult> r = BoxTextToValue(st, pass.form.Text(ref), k,
-                                                            pass.prog.settings.IsSVPara != 0, pass.form.Given(ref));
+        const std::optional<RangeResult> r = BoxTextToValue(
+            st, pass.form.Text(ref), k, pass.prog.settings.IsSVPara != 0, pass.form.Given(ref));
         if (!r) {
             pass.NoNumber(p);
             continue;

@@ -94,7 +94,8 @@ public:
     [[nodiscard]] bool Given(CtlRef ref) const {
         const CtlRef e = Entry(ref);
         const auto& marks = given_[static_cast<std::size_t>(e.array)];
-        return e.index >= 0 && e.index < static_cast<int>(marks.size()) && marks[static_cast<std::size_t>(e.index)];
+        return e.index >= 0 && e.index < static_cast<int>(marks.size()) &&
+               marks[static_cast<std::size_t>(e.index)];
     }
     void SetGiven(CtlRef ref, bool given = true) {
         const CtlRef e = Entry(ref);

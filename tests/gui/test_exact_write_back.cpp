@@ -46,7 +46,9 @@ protected:
         const QString at = station == 0 ? QString() : QStringLiteral(" station %1").arg(station);
         ASSERT_EQ("ok", sim.Command(QStringLiteral("set %1 %2%3").arg(p.Adr).arg(hex, at))) << p.Code.Str();
     }
-    void Set(const char* name, int value, int station = 0) { Set(*ParaByName(prog.Cur(), name), value, station); }
+    void Set(const char* name, int value, int station = 0) {
+        Set(*ParaByName(prog.Cur(), name), value, station);
+    }
     // The input settings under which the controller's values are shown.
     void SetInput(int inputType, int dpPos, int pvb, int pvf, int station = 0) {
         Set("INPUT_TYPE", inputType, station);
@@ -92,7 +94,9 @@ protected:
     }
 
     ParaRec& P(const char* code) { return *ParaByCode(prog.Cur(), code); }
-    QWidget* Editor(Ctl array, const char* code) { return form->Widget({array, *form->FirstTagged(array, code)}); }
+    QWidget* Editor(Ctl array, const char* code) {
+        return form->Widget({array, *form->FirstTagged(array, code)});
+    }
     // Onto the entry's tab, the focus given by a click.
     void Reach(QWidget* w) {
         form->SSTab1()->setCurrentIndex(form->Layout().TabOf(*form->RefOf(w)));
@@ -305,7 +309,8 @@ INSTANTIATE_TEST_SUITE_P(
                 [](EditThenDownload& t) {
                     const QString text = t.Shown("SV=1");
                     StationRec copy = t.prog.Cur();
-                    const auto typed = TextToValue(copy, text.toStdString(), ParaIndexByCode(copy, "SV=1"), true);
+                    const int k = ParaIndexByCode(copy, "SV=1");
+                    const auto typed = TextToValue(copy, text.toStdString(), k, true);
                     EXPECT_TRUE(typed && typed->ClampVal != t.P("SV=1").OrgValue) << "a value off the step";
                     t.Type("SV=1", text);
                     if (typed) t.held["SV=1"] = typed->ClampVal;
