@@ -253,6 +253,8 @@ ParaFileRead ReadParaItems(std::string_view text, const StationRec& st, const Pa
 
 void SetParaItem(const ParaItem& item, ParaFormControls& form) {
     const int i = item.control.index;
+    // A loaded value is taken as the file gives it, also where the box showed the same text.
+    form.SetGiven(item.control);
     switch (item.control.array) {
         case Ctl::Text1:
             form.SetText(item.control, item.text);

@@ -13,13 +13,13 @@ std::int32_t ValueOf(const StationRec& st, std::string_view name) {
     return p ? p->Value : 0;
 }
 
-// The raw value of a box's text for its entry; the field keeps its value when the box names no
-// entry or its text is no number.
+// The raw value a box stands for; the field keeps its value when the box names no entry or its
+// text is no number.
 void FromBox(StationRec& st, const ParaFormControls& form, int box, std::int32_t& field) {
-    const std::string tag = form.Tag({Ctl::Text1, box});
-    const int k = ParaIndexByCode(st, tag);
+    const CtlRef ref{Ctl::Text1, box};
+    const int k = ParaIndexByCode(st, form.Tag(ref));
     if (IsAbsent(st, k)) return;
-    if (const auto r = BoxTextToValue(st, form.Text({Ctl::Text1, box}), k, false)) field = r->ClampVal;
+    if (const auto r = BoxTextToValue(st, form.Text(ref), k, false, form.Given(ref))) field = r->ClampVal;
 }
 
 }  // namespace

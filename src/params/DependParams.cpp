@@ -20,9 +20,11 @@ bool IsLinearInput(std::int32_t inputType) {
     return inputType >= 15 && inputType <= 19;
 }
 
-// A box's text into its entry's Value, when the text is a number.
+// The value a box stands for into its entry's Value, when the text is a number: a text nobody gave
+// keeps the value it still means under the new cache, so only what the change reinterprets moves.
 void StoreFromBox(StationRec& st, const ParaFormControls& form, int box, int k) {
-    if (const auto r = TextToValue(st, form.Text({Ctl::Text1, box}), k, false)) {
+    const CtlRef ref{Ctl::Text1, box};
+    if (const auto r = BoxTextToValue(st, form.Text(ref), k, false, form.Given(ref))) {
         st.Para[static_cast<std::size_t>(k)].Value = r->ClampVal;
     }
 }
@@ -96,6 +98,7 @@ void DpPosChange(Program& prog, ParaFormControls& form, int k) {
         const int j = ParaIndexByCode(st, form.Tag({Ctl::Text1, i}));
         if (!IsAbsent(st, j) && IsDependentType(st.Para[static_cast<std::size_t>(j)].Type)) {
             form.SetText({Ctl::Text1, i}, ParaValueText(st, j));
+            form.SetGiven({Ctl::Text1, i}, false);
         }
     }
 }

@@ -72,7 +72,7 @@ void Text1Commit(Program& prog, Prompter& prompter, ParaFormControls& form, int 
     // The value before this commit: a set value takes the limited number into Value while it is
     // converted, and a No to kOutOfLimits must still keep the value the entry had.
     const std::int32_t previous = p.Value;
-    const bool untouched = text == ParaValueText(st, k);
+    const bool untouched = !form.Given(ref) && text == ParaValueText(st, k);
     const bool number = p.Type == 8 ? IsHexText(text) : IsDecimalText(text);
     if (!number) {
         ShowMsg(prompter, prog, msg::kNotANumber);
@@ -80,7 +80,7 @@ void Text1Commit(Program& prog, Prompter& prompter, ParaFormControls& form, int 
         // An over-long number is limited like any number outside the limits (kOutOfLimits), which
         // is what taking it as the largest 16-bit number would lead to.
         const std::optional<RangeResult> converted =
-            BoxTextToValue(st, text, k, prog.settings.IsSVPara != 0);
+            BoxTextToValue(st, text, k, prog.settings.IsSVPara != 0, form.Given(ref));
         std::int32_t v =
             converted ? AskLimit(prog, prompter, msg::kOutOfLimits, *converted, previous) : previous;
         // A box passed through changes nothing, so it asks nothing of a pair the controller
@@ -137,9 +137,9 @@ void Combo1Commit(Program& prog, ParaFormControls& form, int list) {
     if (IsAbsent(st, k)) return;
     ParaRec& p = st.Para[static_cast<std::size_t>(k)];
     // A list left where its value put it keeps that value (which may lie beyond its last item), and
-    // its dependents are not read back from their rounded texts.
+    // nothing depends on it anew; an item the user chose is taken, also the one shown.
     const int chosen = form.ListIndex(list);
-    if (chosen != ShownListIndex(p, form.ListCount(list))) {
+    if (form.Given({Ctl::Combo1, list}) || chosen != ShownListIndex(p, form.ListCount(list))) {
         p.Value = chosen;
         ParaDependChange(prog, form, k);
     }
@@ -150,8 +150,13 @@ void OnOffCommit(Program& prog, ParaFormControls& form, CtlRef button) {
     StationRec& st = prog.Cur();
     const int k = ParaIndexByCode(st, form.Tag(button));
     if (IsAbsent(st, k)) return;
-    st.Para[static_cast<std::size_t>(k)].Value = button.array == Ctl::OnButton ? 1 : 0;
-    ParaDependChange(prog, form, k);
+    ParaRec& p = st.Para[static_cast<std::size_t>(k)];
+    const bool on = button.array == Ctl::OnButton;
+    // The focus reaching the button that already stands for the value chooses nothing new.
+    if (form.Given(button) || !PairShows(p, on)) {
+        p.Value = on ? 1 : 0;
+        ParaDependChange(prog, form, k);
+    }
     ChangMarkUpdate(prog, form, k);
 }
 

@@ -9,6 +9,8 @@ namespace vq {
 // A value typed or chosen on the form reaches the current station's record when the user leaves
 // its entry: checked, asked about when it lies outside its limits, stored in Value only (write marks
 // are the transfer's), the entry redrawn from the record, then its dependents and change mark.
+// An entry the user only passed through, which still stands for its value (not Given), changes
+// nothing and runs no dependents.
 
 // The entry that has the focus, by its kind; an option button was committed when it got the focus.
 void ActiveEditCommit(Program& prog, Prompter& prompter, ParaFormControls& form);
@@ -25,7 +27,8 @@ void TimeHMCommit(Program& prog, Prompter& prompter, ParaFormControls& form, Ctl
 // A list's position is its value, whatever the limits.
 void Combo1Commit(Program& prog, ParaFormControls& form, int list);
 
-// The button that receives the focus is the one chosen: 1 for the on button, 0 for the off button.
+// The button that receives the focus is the one chosen: 1 for the on button, 0 for the off button;
+// reaching the button that already stands for the value keeps it.
 void OnOffCommit(Program& prog, ParaFormControls& form, CtlRef button);
 
 // The set-value boxes: "FNSV", "SV=1" to "SV=9", "SV10" to "SV16".

@@ -29,6 +29,10 @@ void ComboFromRec(StationRec& st, ParaFormControls& form, int list) {
     form.SetListIndex(list, ShownListIndex(p, form.ListCount(list)));
 }
 
+bool PairShows(const ParaRec& p, bool on) {
+    return on == (p.Value != 0) && !Clamp(p.Value, p.MaxValue, p.MinValue).Changed();
+}
+
 void OnOffFromRec(StationRec& st, ParaFormControls& form, int pair) {
     const int k = ParaIndexByCode(st, form.Tag({Ctl::OnButton, pair}));
     if (IsAbsent(st, k)) return;
@@ -39,6 +43,7 @@ void OnOffFromRec(StationRec& st, ParaFormControls& form, int pair) {
 void Form1ParaDisplay(Program& prog, ParaFormControls& form) {
     StationRec& st = prog.Cur();
     DependCacheLoad(st);
+    form.ClearGiven();
     for (int i = 0; i < form.Count(Ctl::Text1); ++i) {
         const int k = ParaIndexByCode(st, form.Tag({Ctl::Text1, i}));
         if (!IsAbsent(st, k)) form.SetText({Ctl::Text1, i}, ParaValueText(st, k));

@@ -19,6 +19,10 @@ void ComboFromRec(StationRec& st, ParaFormControls& form, int list);
 // The position a list of count items shows for p: -1 for none.
 [[nodiscard]] int ShownListIndex(const ParaRec& p, int count);
 
+// Whether a pair whose on button is selected (or not) stands for p's value: its on button for a
+// value other than 0, as the display selects it, within the parameter's limits.
+[[nodiscard]] bool PairShows(const ParaRec& p, bool on);
+
 // One button of a pair from its parameter: 0 the off button, anything else the on button.
 void OnOffFromRec(StationRec& st, ParaFormControls& form, int pair);
 

@@ -52,8 +52,8 @@ void TextBoxesToRec(Pass& pass) {
         pass.prog.settings.IsSVPara = IsSetValueTag(tag) ? 1 : 0;
         if (IsAbsent(st, k)) continue;
         ParaRec& p = st.Para[static_cast<std::size_t>(k)];
-        const std::optional<RangeResult> r =
-            BoxTextToValue(st, pass.form.Text(ref), k, pass.prog.settings.IsSVPara != 0);
+        const std::optional<RangeResult> r = BoxTextToValue(
+            st, pass.form.Text(ref), k, pass.prog.settings.IsSVPara != 0, pass.form.Given(ref));
         if (!r) {
             pass.NoNumber(p);
             continue;
@@ -74,20 +74,27 @@ void TimeBoxesToRec(Pass& pass) {
         pass.prog.settings.IsSVPara = 0;
         if (IsAbsent(st, k)) continue;
         ParaRec& p = st.Para[static_cast<std::size_t>(k)];
-        const auto hours = ReadDecimal(pass.form.Text(hoursBox));
-        const auto minutes = ReadDecimal(pass.form.Text({Ctl::Time_m, i}));
-        if (!hours || !minutes) {
-            pass.NoNumber(p);
-            continue;
+        const std::string hoursText = pass.form.Text(hoursBox);
+        const std::string minutesText = pass.form.Text({Ctl::Time_m, i});
+        std::int64_t whole = p.Value;
+        // Boxes that show what the record holds keep it (a negative time does not read back).
+        if (pass.form.Given(hoursBox) || TimeTexts(p.Value) != std::pair{hoursText, minutesText}) {
+            const auto hours = ReadDecimal(hoursText);
+            const auto minutes = ReadDecimal(minutesText);
+            if (!hours || !minutes) {
+                pass.NoNumber(p);
+                continue;
+            }
+            const double total = static_cast<double>(RoundHalfEven(*hours)) * 60 + *minutes;
+            whole = std::clamp<std::int64_t>(RoundHalfEven(total), INT32_MIN, INT32_MAX);
         }
-        const double total = static_cast<double>(RoundHalfEven(*hours)) * 60 + *minutes;
-        const std::int64_t whole = std::clamp<std::int64_t>(RoundHalfEven(total), INT32_MIN, INT32_MAX);
         pass.Take(p, static_cast<std::int32_t>(whole), !Clamp(whole, p.MaxValue, p.MinValue).Changed());
     }
 }
 
-// Lists and on/off pairs: the value each visible one stands for. A list still at the position its
-// value shows keeps that value, which may lie beyond the list's last item; a pair has no limits.
+// Lists and on/off pairs: the value each visible one stands for. One the user did not choose since
+// the record was shown, still at the position its value shows, keeps that value: a list's may lie
+// beyond its last item, a pair's within its limits may be more than 1. A pair has no range test.
 void ChoicesToRec(Pass& pass, Ctl array) {
     StationRec& st = pass.prog.Cur();
     for (int i = 0; i < pass.form.Count(array); ++i) {
@@ -96,12 +103,14 @@ void ChoicesToRec(Pass& pass, Ctl array) {
         const int k = ParaIndexByCode(st, pass.form.Tag(ref));
         if (IsAbsent(st, k)) continue;
         ParaRec& p = st.Para[static_cast<std::size_t>(k)];
+        const bool kept = !pass.form.Given(ref);
         if (array == Ctl::OnButton) {
-            pass.Take(p, pass.form.Value(ref) ? 1 : 0, true);
+            const bool on = pass.form.Value(ref);
+            pass.Take(p, kept && PairShows(p, on) ? p.Value : on ? 1 : 0, true);
             continue;
         }
         const int shown = pass.form.ListIndex(i);
-        const int v = shown == ShownListIndex(p, pass.form.ListCount(i)) ? p.Value : shown;
+        const int v = kept && shown == ShownListIndex(p, pass.form.ListCount(i)) ? p.Value : shown;
         pass.Take(p, v, !Clamp(v, p.MaxValue, p.MinValue).Changed());
     }
 }

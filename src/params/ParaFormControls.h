@@ -1,9 +1,11 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "params/FormLayout.h"
 
@@ -85,6 +87,31 @@ public:
     // Gives the form the focus back, on the entry that had it.
     virtual void FocusForm() = 0;
 
+    // Whether an entry's value was given since the form last showed the record: typed, pasted or
+    // chosen by the user, or put there by a parameter-file load. A given entry is converted from
+    // what it shows; any other stands for the value its parameter holds, which the display rounds.
+    // A time pair is one entry (marked through either box), and so is an on/off pair.
+    [[nodiscard]] bool Given(CtlRef ref) const {
+        const CtlRef e = Entry(ref);
+        const auto& marks = given_[static_cast<std::size_t>(e.array)];
+        return e.index >= 0 && e.index < static_cast<int>(marks.size()) &&
+               marks[static_cast<std::size_t>(e.index)];
+    }
+    void SetGiven(CtlRef ref, bool given = true) {
+        const CtlRef e = Entry(ref);
+        auto& marks = given_[static_cast<std::size_t>(e.array)];
+        if (e.index < 0) return;
+        if (e.index >= static_cast<int>(marks.size())) {
+            if (!given) return;
+            marks.resize(static_cast<std::size_t>(e.index) + 1, false);
+        }
+        marks[static_cast<std::size_t>(e.index)] = given;
+    }
+    // The form shows the record again: every entry stands for its parameter's value.
+    void ClearGiven() {
+        for (auto& marks : given_) marks.clear();
+    }
+
     // The lowest element of an array whose Tag is tag.
     [[nodiscard]] std::optional<int> FirstTagged(Ctl array, std::string_view tag) const {
         for (int i = 0; i < Count(array); ++i) {
@@ -92,6 +119,15 @@ public:
         }
         return std::nullopt;
     }
+
+private:
+    static CtlRef Entry(CtlRef ref) {
+        if (ref.array == Ctl::Time_m) return {Ctl::Time_h, ref.index};
+        if (ref.array == Ctl::OffButton) return {Ctl::OnButton, ref.index};
+        return ref;
+    }
+
+    std::array<std::vector<bool>, kCtlKinds> given_;
 };
 
 }  // namespace vq

@@ -239,18 +239,17 @@ std::optional<RangeResult> TextToValue(StationRec& st, std::string_view text, in
     }
 }
 
-std::optional<RangeResult> BoxTextToValue(StationRec& st, std::string_view text, int index, bool isSVPara) {
+std::optional<RangeResult> BoxTextToValue(StationRec& st, std::string_view text, int index, bool isSVPara,
+                                          bool given) {
     if (!ValidIndex(index)) return std::nullopt;
     ParaRec& p = st.Para[static_cast<std::size_t>(index)];
     const std::int32_t held = p.Value;
-    const bool shown = text == ParaValueText(st, index);
+    const bool meansHeld = !given && text == ParaValueText(st, index);
     std::optional<RangeResult> r = TextToValue(st, text, index, isSVPara);
-    if (!r || !shown) return r;
+    if (!r || !meansHeld) return r;
     // The held value is judged, not its rounded text: a value next to its limit may show a text
     // that converts to just beyond the limit, one just beyond it a text that converts to within.
-    const RangeResult judged = RawLimits(st, p, held);
-    if (p.Value != held) p.Value = judged.ClampVal;  // a set value takes the limited number at once
-    return judged;
+    return RawLimits(st, p, held);
 }
 
 }  // namespace vq

@@ -27,13 +27,14 @@ namespace vq {
                                                      bool isSVPara);
 
 // TextToValue for the text of a box on the form. The display rounds (raw 6073 shows "71.5" with one
-// decimal), so converting a box the user never touched would move the controller's value: when the
-// text is exactly what ParaValueText gives for the entry's Value, the result is that Value put to
-// the limits the conversion applies: kept
-// when it lies within them, also where its rounded text would convert to just beyond them, and
-// limited and reported when it lies beyond them, also where its rounded text would convert to
-// just within.
+// decimal), so converting a box the user never touched would move the controller's value. A text
+// given by the user or a parameter file is converted as it reads, also where it equals what the
+// box showed. Any other text that is exactly what ParaValueText gives for the entry's Value under
+// the cache as it stands means that Value: it is put to the limits the conversion applies, so it is
+// kept when it lies within them (also where its rounded text would convert to just beyond them, and
+// where its text lies beyond the display's -1999 to 9999) and limited and reported when it lies
+// beyond them. A text the cache now reads otherwise is converted as it reads.
 [[nodiscard]] std::optional<RangeResult> BoxTextToValue(StationRec& st, std::string_view text, int index,
-                                                        bool isSVPara);
+                                                        bool isSVPara, bool given);
 
 }  // namespace vq

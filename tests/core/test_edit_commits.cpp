@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "FormFixture.h"
 #include "core/Messages.h"
+#include "loader/DefLoader.h"
+#include "loader/DefinitionFile.h"
 #include "params/DependParams.h"
 #include "params/EditCommits.h"
 #include "params/FormDisplay.h"
+#include "params/FormToRec.h"
 #include "params/NumericHelpers.h"
 
 namespace vq {
@@ -19,7 +24,17 @@ protected:
     // Types text into the box of code and leaves it.
     void Type(const std::string& code, const std::string& text) {
         form.SetText(Box(code), text);
+        form.SetGiven(Box(code));
         Text1Commit(prog, prompts, form, Box(code).index);
+    }
+    // The codes of the parameters whose values differ from `before`.
+    std::set<std::string> ChangedSince(const FormState& before) {
+        std::set<std::string> codes;
+        const FormState now = Now();
+        for (int k = 0; k <= St().ParaMax; ++k) {
+            if (now.values[k] != before.values[k]) codes.insert(St().Para[k].Code.Str());
+        }
+        return codes;
     }
 };
 
@@ -186,8 +201,8 @@ TEST_F(EditCommits, PassingThroughEntriesChangesNothing) {
     for (int i = 0; i < form.Count(Ctl::ChangMark); ++i)
         EXPECT_FALSE(form.Visible({Ctl::ChangMark, i})) << form.Tag({Ctl::block1_para, i});
 
-    Type("FNSV", Shown("FNSV"));  // typed, but the text shown: nothing tells the two apart
-    EXPECT_EQ(6073, P("FNSV").Value);
+    Type("FNSV", Shown("FNSV"));  // retyped to put the value on the display's step
+    EXPECT_EQ(6072, P("FNSV").Value);
     EXPECT_EQ("5", Shown(":HYS")) << "4.7 of a span of 1003";
     Type(":HYS", "6");
     EXPECT_EQ(60, P(":HYS").Value);
@@ -275,6 +290,58 @@ TEST_F(EditCommits, TimeUnitsFollowTheirPairs) {
     EXPECT_EQ("h", form.Caption({Ctl::LaRampUnit_H, 0}));
     EXPECT_EQ("0 - 99 h", form.ToolTip({Ctl::Time_h, 31}));
     EXPECT_EQ("", form.ToolTip({Ctl::Time_h, 32})) << "the further time box keeps its own hint";
+}
+
+// A change that others depend on reads again only what it reinterprets. Values between the
+// display's steps (a sensor input of -50.3 to 120.1) stay where the change leaves their meaning
+// alone: a lower set-value limit moves only the set values above it, a new alarm-2 type only the
+// set points whose kind it changes.
+TEST_F(EditCommits, DependentsMoveOnlyWhereTheChangeReachesThem) {
+    const std::pair<const char*, std::int32_t> held[] = {
+        {":PVT", 3},     {":PVD", 1},    {":PVB", -503},  {":PVF", 1201}, {":SVL", 0},     {":SVH", 9993},
+        {"FNSV", 6073},  {"SV=1", 9501}, {"SV=2", 8003},  {":HYS", 47},   {"PVOF", -13},   {"DO2T", 0},
+        {":AL1", 2345},  {":AL2", 3001}, {"AL2L", 3001},  {"AL2H", 4003}, {":AL3", 5557},  {":RSV", 9551}};
+    for (const auto& [code, v] : held) P(code).Value = v;
+    Form1ParaDisplay(prog, form);
+
+    FormState before = Now();
+    Type(":SVH", "100.0");
+    ASSERT_EQ(8820, P(":SVH").Value);
+    EXPECT_EQ((std::set<std::string>{":SVH", "SV=1"}), ChangedSince(before));
+    EXPECT_EQ(8820, P("SV=1").Value) << "a set value beyond the new limit takes it";
+
+    before = Now();
+    const std::string text = Shown(":AL2");
+    Type("DO2T", "5");  // alarm 2's low set point becomes a deviation, its high one stays absolute
+    EXPECT_EQ((std::set<std::string>{"DO2T", ":AL2"}), ChangedSince(before));
+    EXPECT_EQ(text, Shown(":AL2")) << "the set point keeps its text";
+}
+
+// The lists' own definition: a list parameter whose limits reach beyond its items, as a controller
+// of a later firmware may hold it.
+TEST(FormToRecLists, AValueBeyondTheItemsStaysUntilAnItemIsChosen) {
+    const DefReadResult def = ParseDefinition(
+        "0,\"M512\",72,744,0,0\r\n\":REV\",\"REV\",3,11,0,3,9,0,9,631,0,0\r\n");
+    ASSERT_TRUE(def.ok()) << def.failure.reason;
+    Program prog;
+    ApplyDefAll(prog.stations, def.def);
+    test::FakeParaForm form;
+    const int list = form.Find(Ctl::Combo1, ":REV").index;
+    ASSERT_LT(form.ListCount(list), 9);
+    ParaRec& p = prog.Cur().Para[0];
+    p.Value = 8;
+    Form1ParaDisplay(prog, form);
+    ASSERT_EQ(form.ListCount(list) - 1, form.ListIndex(list)) << "shown as the last item";
+
+    FormToRec(prog, form, false);
+    EXPECT_EQ(8, p.Value);
+    EXPECT_TRUE(p.WrtFlag);
+    Combo1Commit(prog, form, list);
+    EXPECT_EQ(8, p.Value) << "passed through";
+
+    form.SetGiven({Ctl::Combo1, list});  // the shown item chosen
+    FormToRec(prog, form, true);
+    EXPECT_EQ(form.ListCount(list) - 1, p.Value);
 }
 
 }  // namespace

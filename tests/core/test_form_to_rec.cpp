@@ -2,6 +2,7 @@
 
 #include "FormFixture.h"
 #include "core/Messages.h"
+#include "params/DependCache.h"
 #include "params/FormDisplay.h"
 #include "params/FormToRec.h"
 
@@ -121,6 +122,58 @@ TEST_F(FormToRecTest, UntouchedValuesAtTheirLimitsAreJudgedByWhatTheyHold) {
     EXPECT_FALSE(P("SV=1").WrtFlag);
     ASSERT_FALSE(RowBoxes().empty());
     for (int box : RowBoxes()) EXPECT_EQ("SV=1", form.Tag({Ctl::Text1, box})) << "only its boxes are listed";
+}
+
+// What the user or a parameter file gave since the record was shown is taken as it reads, also
+// where it is the very text shown; what nobody gave stands for the value held, in the cache's
+// re-read from the form as in the transfer. With a span of 1003 and no decimals "FNSV" 6073 shows
+// "609" and ":SVH" 9996 shows "1003", which read 6072 and 10000.
+TEST_F(FormToRecTest, WhatWasGivenIsConvertedAndTheRestKept) {
+    P(":PVF").Value = 1003;
+    P("FNSV").Value = 6073;
+    P(":SVH").Value = 9996;
+    P("STBY").MaxValue = 3;  // a pair whose parameter may hold more than 1
+    P("STBY").Value = 2;
+    Form1ParaDisplay(prog, form);
+    const CtlRef pair = form.Find(Ctl::OnButton, "STBY");
+    ASSERT_TRUE(form.Value(pair));
+
+    DependCacheFromForm(St(), form);
+    EXPECT_EQ(9996, St().SVH);
+    FormToRec(prog, form, true);
+    EXPECT_EQ(6073, P("FNSV").Value);
+    EXPECT_EQ(9996, P(":SVH").Value);
+    EXPECT_EQ(2, P("STBY").Value);
+
+    for (const CtlRef ref : {Box("FNSV"), Box(":SVH"), pair}) form.SetGiven(ref);
+    DependCacheFromForm(St(), form);
+    EXPECT_EQ(10000, St().SVH);
+    FormToRec(prog, form, true);
+    EXPECT_EQ(6072, P("FNSV").Value);
+    EXPECT_EQ(10000, P(":SVH").Value);
+    EXPECT_EQ(1, P("STBY").Value);
+
+    Form1ParaDisplay(prog, form);
+    EXPECT_FALSE(form.Given(Box("FNSV"))) << "the form shows the record again";
+}
+
+// The controller may hold a deviation whose text lies beyond the display's 9999: untouched, it is
+// written back as held and not reported; typed, it is cut at 9999 and reported.
+TEST_F(FormToRecTest, AValueBeyondTheDisplayIsKeptUntilTyped) {
+    P(":PVB").Value = -1999;
+    P(":PVF").Value = 9999;
+    P(":AR1").Value = 9000;  // 10798 of a span of 11998
+    Form1ParaDisplay(prog, form);
+    ASSERT_EQ("10798", Shown(":AR1"));
+    Collect();
+    EXPECT_EQ(9000, P(":AR1").Value);
+    EXPECT_TRUE(P(":AR1").WrtFlag);
+    EXPECT_FALSE(prog.rangeErrors.RngErrFlag) << prog.rangeErrors.RngErrText;
+
+    form.SetGiven(Box(":AR1"));
+    Collect();
+    EXPECT_EQ(8334, P(":AR1").Value) << "9999 of the span";
+    EXPECT_EQ("head\r\n" + Line("Ar1"), prog.rangeErrors.RngErrText);
 }
 
 TEST_F(FormToRecTest, QuietModeStoresValuesOnly) {

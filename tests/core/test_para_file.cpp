@@ -130,6 +130,25 @@ TEST_F(ParaFileTest, WholeFormRoundTrip) {
     EXPECT_EQ(first, ReadBytes(dir / "again.vqm"));
 }
 
+// A file is loaded to make controllers alike: its texts are taken as they read, also where a box
+// already shows the same text for a value between the display's steps. With a span of 1003 and no
+// decimals raw 6073 and 6074 both show "609", which reads 6072.
+TEST_F(ParaFileTest, ALoadedFileGivesControllersThatShowTheSameTheSameValues) {
+    P(":PVF").Value = 1003;
+    P("FNSV").Value = 6073;
+    Form1ParaDisplay(prog, form);
+    Save(In("plant.vqm"));
+    for (int station : {0, 1}) {
+        prog.stations.CurSTNO = station;
+        P(":PVF").Value = 1003;
+        P("FNSV").Value = 6073 + station;
+        Form1ParaDisplay(prog, form);
+        ASSERT_EQ("609", Shown("FNSV"));
+        Load(In("plant.vqm"));
+        EXPECT_EQ(6072, P("FNSV").Value) << "station " << station;
+    }
+}
+
 TEST_F(ParaFileTest, LinesInThePartsOrderAndNotation) {
     HideAllEditors();
     const CtlRef p = Box(":::P"), stno = Box("STNO"), sftm = form.Find(Ctl::Time_h, "SFTM");

@@ -1,24 +1,139 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <functional>
+#include <map>
+#include <set>
 
 #include "GuiTestUtil.h"
 #include "ProgramOnSim.h"
+#include "ScriptedFileDialogs.h"
 #include "app/ui/ConditionsDialog.h"
 #include "app/ui/MainWindow.h"
 #include "comm/DownloadImage.h"
 #include "core/Messages.h"
 #include "loader/ui/MultiDwnDialog.h"
 #include "params/Lookups.h"
+#include "params/ValueCoding.h"
 #include "params/ui/ParamForm.h"
 
 namespace vq {
 namespace {
+
+// A controller holding values between the display's steps, as one that has been run does: the
+// program started on it (with `simArgs` besides), its form open.
+class OffGridController : protected test::ProgramOnSim {
+protected:
+    void Start(bool modbus, const QStringList& simArgs = {}) {
+        StartProgram(modbus, QStringList{QStringLiteral("--off-grid"), QStringLiteral("7"),
+                                         QStringLiteral("--fix-polls"), QStringLiteral("0")} +
+                                 simArgs);
+        if (::testing::Test::HasFatalFailure()) return;
+        OpenForm();
+        host->MainForm()->SetFileDialogs(dialogs);
+    }
+
+    // A parameter's bytes on the controller (station: its address, 0 the first).
+    void Set(const ParaRec& p, int value, int station = 0) {
+        const auto u = static_cast<unsigned>(value) & 0xFFFFu;
+        const QString hex = TypeWidth(p.Type) == 1 ? QStringLiteral("%1").arg(u & 0xFF, 2, 16, QLatin1Char('0'))
+                                                   : QStringLiteral("%1").arg(u, 4, 16, QLatin1Char('0'));
+        const QString at = station == 0 ? QString() : QStringLiteral(" station %1").arg(station);
+        ASSERT_EQ("ok", sim.Command(QStringLiteral("set %1 %2%3").arg(p.Adr).arg(hex, at))) << p.Code.Str();
+    }
+    void Set(const char* name, int value, int station = 0) {
+        Set(*ParaByName(prog.Cur(), name), value, station);
+    }
+    // The input settings under which the controller's values are shown.
+    void SetInput(int inputType, int dpPos, int pvb, int pvf, int station = 0) {
+        Set("INPUT_TYPE", inputType, station);
+        Set("DP_POS", dpPos, station);
+        Set("SV_LIM_L", pvb, station);
+        Set("SV_LIM_H", pvf, station);
+    }
+    std::vector<std::uint8_t> Memory(int station = 0) {
+        const StationRec& st = prog.Cur();
+        return sim.Dump(st.StartAdr, st.EndAdr, false, station);
+    }
+    // The codes of the parameters whose bytes differ between two dumps of the region.
+    std::set<std::string> Changed(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+        const StationRec& st = prog.Cur();
+        std::set<std::string> codes;
+        for (int k = 0; k <= st.ParaMax; ++k) {
+            const ParaRec& p = st.Para[k];
+            const int at = ImageOffset(st, p);
+            if (at < 0) continue;
+            for (int i = 0; i < TypeWidth(p.Type) && at + i < static_cast<int>(a.size()); ++i) {
+                if (a[at + i] != b[at + i]) {
+                    codes.insert(p.Code.Str());
+                    break;
+                }
+            }
+        }
+        return codes;
+    }
+
+    void Upload(bool modbus = true) {
+        prompts.Expect(prog.Msg(modbus ? msg::kUploadModbus : msg::kUploadOwn), Answer::Ok);
+        main->Button(QStringLiteral("btnUpL"))->click();
+        ASSERT_TRUE(prog.Cur().UpLoaded);
+        Activate();
+    }
+    // DownLoad, answered with OK only: a range report would be a box more.
+    void Download() {
+        prompts.Expect(prog.Msg(msg::kDownloadConfirm), Answer::Ok);
+        main->Button(QStringLiteral("btnDwnL"))->click();
+        EXPECT_TRUE(prog.xfer.XferOK);
+        EXPECT_TRUE(prompts.AllConsumed()) << prompts.shown.back().text;
+        Activate();
+    }
+
+    ParaRec& P(const char* code) { return *ParaByCode(prog.Cur(), code); }
+    QWidget* Editor(Ctl array, const char* code) {
+        return form->Widget({array, *form->FirstTagged(array, code)});
+    }
+    // Onto the entry's tab, the focus given by a click.
+    void Reach(QWidget* w) {
+        form->SSTab1()->setCurrentIndex(form->Layout().TabOf(*form->RefOf(w)));
+        w->setFocus(Qt::MouseFocusReason);
+    }
+    // The focus goes elsewhere, which commits the entry left.
+    void Leave() { Editor(Ctl::Text1, "PASS")->setFocus(Qt::MouseFocusReason); }
+    // Types into a box and leaves it, as the user does.
+    void Type(const char* code, const QString& text) {
+        auto* box = qobject_cast<QLineEdit*>(Editor(Ctl::Text1, code));
+        Reach(box);
+        box->selectAll();
+        QTest::keyClicks(box, text);
+        Leave();
+    }
+    QString Shown(const char* code) { return qobject_cast<QLineEdit*>(Editor(Ctl::Text1, code))->text(); }
+    // Chooses a list's item with the arrow keys and leaves it.
+    void Choose(const char* code, int item) {
+        auto* list = qobject_cast<QComboBox*>(Editor(Ctl::Combo1, code));
+        Reach(list);
+        while (list->currentIndex() != item) {
+            const int was = list->currentIndex();
+            QTest::keyClick(list, was < item ? Qt::Key_Down : Qt::Key_Up);
+            ASSERT_NE(was, list->currentIndex()) << code;
+        }
+        Leave();
+    }
+    // Whether some visible box of the form names the parameter.
+    bool OnForm(const ParaRec& p) {
+        for (int i = 0; i < form->Count(Ctl::Text1); ++i) {
+            if (form->Visible({Ctl::Text1, i}) && form->Tag({Ctl::Text1, i}) == p.Code.Str()) return true;
+        }
+        return false;
+    }
+
+    test::ScriptedFileDialogs dialogs;
+};
 
 // The input settings under which the controller's values are shown: the decimals, the input type
 // (2 decimals count only for a linear input) and the span the display scales into, narrow enough
@@ -37,59 +152,18 @@ void PrintTo(const WriteBackCase& c, std::ostream* os) { *os << c.name; }
 
 // Upload from a controller holding values between the display's steps, type one value, pass
 // through the rest, write back: the controller's memory keeps every other byte.
-class ExactWriteBack : public ::testing::TestWithParam<WriteBackCase>, protected test::ProgramOnSim {
+class ExactWriteBack : public ::testing::TestWithParam<WriteBackCase>, protected OffGridController {
 protected:
-    void SetUp() override {
-        StartProgram(GetParam().modbus,
-                     {QStringLiteral("--off-grid"), QStringLiteral("7"), QStringLiteral("--fix-polls"),
-                      QStringLiteral("0")});
-        if (HasFatalFailure()) return;
-        OpenForm();
-    }
+    void SetUp() override { Start(GetParam().modbus); }
     void TearDown() override { StopProgram(); }
-
-    void Set(const char* name, int value) {
-        const ParaRec& p = *ParaByName(prog.Cur(), name);
-        const auto u = static_cast<unsigned>(value) & 0xFFFFu;
-        const QString hex = TypeWidth(p.Type) == 1 ? QStringLiteral("%1").arg(u & 0xFF, 2, 16, QLatin1Char('0'))
-                                                   : QStringLiteral("%1").arg(u, 4, 16, QLatin1Char('0'));
-        ASSERT_EQ("ok", sim.Command(QStringLiteral("set %1 %2").arg(p.Adr).arg(hex))) << name;
-    }
-    std::vector<std::uint8_t> Memory() {
-        const StationRec& st = prog.Cur();
-        return sim.Dump(st.StartAdr, st.EndAdr);
-    }
-    // The codes of the parameters whose bytes differ between two dumps of the region.
-    std::vector<std::string> Changed(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
-        const StationRec& st = prog.Cur();
-        std::vector<std::string> codes;
-        for (int k = 0; k <= st.ParaMax; ++k) {
-            const ParaRec& p = st.Para[k];
-            const int at = ImageOffset(st, p);
-            if (at < 0) continue;
-            for (int i = 0; i < TypeWidth(p.Type) && at + i < static_cast<int>(a.size()); ++i) {
-                if (a[at + i] != b[at + i]) {
-                    codes.push_back(p.Code.Str());
-                    break;
-                }
-            }
-        }
-        return codes;
-    }
 };
 
 TEST_P(ExactWriteBack, OnlyWhatWasTypedChangesOnTheController) {
     const WriteBackCase& c = GetParam();
-    Set("INPUT_TYPE", c.inputType);
-    Set("DP_POS", c.dpPos);
-    Set("SV_LIM_L", c.pvb);
-    Set("SV_LIM_H", c.pvf);
-    prompts.Expect(prog.Msg(c.modbus ? 22 : 21), Answer::Ok);
-    main->Button(QStringLiteral("btnUpL"))->click();
-    ASSERT_TRUE(prog.Cur().UpLoaded);
+    SetInput(c.inputType, c.dpPos, c.pvb, c.pvf);
+    Upload(c.modbus);
     const std::vector<std::uint8_t> before = Memory();
     ASSERT_FALSE(before.empty());
-    Activate();
 
     // One value typed, then Enter through the third tab and on, from its first entry, as a
     // technician reads the form.
@@ -126,12 +200,10 @@ TEST_P(ExactWriteBack, OnlyWhatWasTypedChangesOnTheController) {
         });
         main->MenuItem("winMulti")->trigger();
     } else {
-        prompts.Expect(prog.Msg(msg::kDownloadConfirm), Answer::Ok);
-        main->Button(QStringLiteral("btnDwnL"))->click();
-        EXPECT_TRUE(prog.xfer.XferOK);
+        Download();
     }
     ASSERT_TRUE(prompts.AllConsumed()) << prompts.shown.back().text;
-    const std::vector<std::string> onlyTyped{":::P"};
+    const std::set<std::string> onlyTyped{":::P"};
     EXPECT_EQ(onlyTyped, Changed(before, Memory()));
     EXPECT_EQ(onlyTyped, Changed(before, sim.Dump(prog.Cur().StartAdr, prog.Cur().EndAdr, true)))
         << "the stored copy";
@@ -146,6 +218,168 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteBackCase{"MultiTwoDecimalsLinear", true, true, 16, 2, -999, 999},
                       WriteBackCase{"OwnOneDecimal", false, false, 3, 1, -1000, 807}),
     [](const auto& info) { return std::string(info.param.name); });
+
+class EditThenDownload;
+
+// One thing the user does on the form of a controller holding values between the display's steps,
+// then DownLoad: the controller's bytes change where the user's act reaches, nowhere else.
+struct EditRow {
+    const char* name;
+    int pvb;  // the input range of a sensor input with one decimal
+    int pvf;
+    void (*prepare)(EditThenDownload&);  // on the controller before the upload, or null
+    // Acts on the form; returns the codes whose bytes are to change and fills `held` with what some
+    // of them are to hold.
+    std::set<std::string> (*act)(EditThenDownload&);
+};
+
+void PrintTo(const EditRow& r, std::ostream* os) { *os << r.name; }
+
+class EditThenDownload : public ::testing::TestWithParam<EditRow>, public OffGridController {
+public:
+    void SetUp() override { Start(true); }
+    void TearDown() override { StopProgram(); }
+
+    using OffGridController::Choose;
+    using OffGridController::OnForm;
+    using OffGridController::P;
+    using OffGridController::prog;
+    using OffGridController::Set;
+    using OffGridController::Shown;
+    using OffGridController::Type;
+    std::map<std::string, std::int32_t> held;
+};
+
+TEST_P(EditThenDownload, OnlyWhatTheUserReachedChanges) {
+    const EditRow& row = GetParam();
+    SetInput(3, 1, row.pvb, row.pvf);
+    if (row.prepare) row.prepare(*this);
+    Upload();
+    const std::vector<std::uint8_t> before = Memory();
+    ASSERT_FALSE(before.empty());
+    const std::set<std::string> expected = row.act(*this);
+    if (HasFatalFailure()) return;
+    Download();
+    EXPECT_EQ(expected, Changed(before, Memory()));
+    for (const auto& [code, value] : held) EXPECT_EQ(value, Held(P(code.c_str()))) << code;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Acts, EditThenDownload,
+    ::testing::Values(
+        // Only the set values beyond the new limit move, to it.
+        EditRow{"SetValueLimitLowered", -503, 1201, nullptr,
+                [](EditThenDownload& t) {
+                    t.Type(":SVH", QStringLiteral("60.0"));
+                    const std::int32_t limit = t.P(":SVH").Value;
+                    std::set<std::string> moved{":SVH"};
+                    const StationRec& st = t.prog.Cur();
+                    for (int k = 0; k <= st.ParaMax; ++k) {
+                        const ParaRec& p = st.Para[k];
+                        if (p.Type == 0 && p.LimMark == '?' && p.OrgValue > limit && t.OnForm(p)) {
+                            moved.insert(p.Code.Str());
+                            t.held[p.Code.Str()] = limit;
+                        }
+                    }
+                    EXPECT_GT(moved.size(), 2u) << "some set values lie above the new limit";
+                    EXPECT_LT(moved.size(), 20u) << "and some below it";
+                    return moved;
+                }},
+        // Type 5 makes alarm 2's low set point a deviation (":AL2" and "AL2L" share its bytes);
+        // its high one stays absolute, and the other alarms keep their kinds.
+        EditRow{"AlarmTwoKindChanged", -503, 1201, nullptr,
+                [](EditThenDownload& t) {
+                    EXPECT_EQ(0, t.P("DO2T").OrgValue);
+                    const QString text = t.Shown(":AL2");
+                    t.Type("DO2T", QStringLiteral("5"));
+                    EXPECT_EQ(text, t.Shown(":AL2")) << "the set point keeps its text";
+                    return std::set<std::string>{"DO2T", ":AL2", "AL2L"};
+                }},
+        // The sensor's range is rescaled by a decimal and back: -50.3 .. 120.1 to -50 .. 120, then
+        // -50.0 .. 120.0; the values that depend on it keep what they hold.
+        EditRow{"DecimalPointChangedAndBack", -503, 1201, nullptr,
+                [](EditThenDownload& t) {
+                    t.Choose(":PVD", 0);
+                    t.Choose(":PVD", 1);
+                    t.held = {{":PVB", -500}, {":PVF", 1200}};
+                    return std::set<std::string>{":PVB", ":PVF"};
+                }},
+        // Typing the very text a box shows puts the value on the display's step.
+        EditRow{"ShownTextRetyped", -503, 1201, nullptr,
+                [](EditThenDownload& t) {
+                    const QString text = t.Shown("SV=1");
+                    StationRec copy = t.prog.Cur();
+                    const int k = ParaIndexByCode(copy, "SV=1");
+                    const auto typed = TextToValue(copy, text.toStdString(), k, true);
+                    EXPECT_TRUE(typed && typed->ClampVal != t.P("SV=1").OrgValue) << "a value off the step";
+                    t.Type("SV=1", text);
+                    if (typed) t.held["SV=1"] = typed->ClampVal;
+                    return std::set<std::string>{"SV=1"};
+                }},
+        // A deviation of 9000 shows 1079.8 over a span of 1199.8: beyond the display's 999.9, which
+        // a typed text would be cut to and reported at. Nobody touched it: written as held.
+        EditRow{"BeyondTheDisplayUntouched", -1999, 9999,
+                [](EditThenDownload& t) { t.Set("AR1", 9000); },
+                [](EditThenDownload& t) {
+                    EXPECT_EQ(QStringLiteral("1079.8"), t.Shown(":AR1"));
+                    return std::set<std::string>{};
+                }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class TwoControllers : public ::testing::Test, protected OffGridController {
+protected:
+    void SetUp() override { Start(true, {QStringLiteral("--stations"), QStringLiteral("1,2")}); }
+    void TearDown() override { StopProgram(); }
+
+    void Click(const char* key) { main->Button(QString::fromLatin1(key))->click(); }
+    void ToStation(int n) {
+        Click("btnSTNO");
+        ASSERT_EQ(ChildKind::Station, main->ActiveChildKind());
+        main->StationDlg()->Combo1()->setEditText(QString::number(n));
+        main->StationDlg()->Command1()->click();
+        ASSERT_EQ(ChildKind::ParameterForm, main->ActiveChildKind());
+    }
+    void Load(const std::string& file) {
+        dialogs.Expect(test::ScriptedFileDialogs::Kind::Open, file);
+        Click("btnLoad");
+        ASSERT_TRUE(dialogs.AllConsumed());
+        Activate();
+    }
+};
+
+// Two controllers that show the same values, though they hold them a raw step apart, are made
+// alike by loading one parameter file into each and writing it: then they hold the same bytes.
+TEST_F(TwoControllers, AFileLoadedIntoEachMakesThemAlike) {
+    for (int station : {1, 2}) SetInput(3, 1, -503, 1201, station);
+    Upload();
+    const StationRec& st = prog.Cur();
+    int apart = 0;
+    for (int k = 0; k <= st.ParaMax; ++k) {
+        const ParaRec& p = st.Para[k];
+        if ((p.Type != 0 && p.Type != 1 && p.Type != 7) || !OnForm(p)) continue;
+        for (int step : {1, -1}) {
+            StationRec copy = st;
+            const std::int32_t v = copy.Para[k].Value = p.Value + step;
+            if (v < p.MinValue || v > p.MaxValue || ParaValueText(copy, k) != ParaValueText(st, k)) continue;
+            Set(p, v, 2);
+            ++apart;
+            break;
+        }
+    }
+    ASSERT_GT(apart, 40);
+    ASSERT_NE(Memory(1), Memory(2));
+
+    const std::string file = dir.filePath(QStringLiteral("plant.vqm")).toStdString();
+    dialogs.Expect(test::ScriptedFileDialogs::Kind::Save, file);
+    Click("btnSave");
+    Load(file);
+    Download();
+    ToStation(2);
+    Upload();
+    Load(file);
+    Download();
+    EXPECT_EQ(std::set<std::string>{}, Changed(Memory(1), Memory(2)));
+}
 
 }  // namespace
 }  // namespace vq

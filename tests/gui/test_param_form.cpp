@@ -589,6 +589,37 @@ TEST_F(ParamFormTest, FocusEventsThatCommit) {
     EXPECT_EQ((Events{{"left", ":::I"}}), events);
 }
 
+// What the user does to an entry marks it as given, what the program puts there does not, and the
+// form showing the record again clears every mark.
+TEST_F(ParamFormTest, TheUsersActsMarkTheirEntries) {
+    form->SSTab1()->setCurrentIndex(kPidTab);
+    const CtlRef p = Find(Ctl::Text1, ":::P");
+    const CtlRef i = Find(Ctl::Text1, ":::I");
+    const CtlRef rev = Find(Ctl::Combo1, ":REV");
+    const CtlRef pmv = Find(Ctl::OffButton, ":PMV");
+    form->SetText(i, "12");
+    form->SetListIndex(rev.index, 1);
+    form->SetValue(pmv, true);
+    for (const CtlRef ref : {p, i, rev, pmv}) EXPECT_FALSE(form->Given(ref)) << form->Tag(ref);
+
+    auto* box = Get<QLineEdit>(Ctl::Text1, ":::P");
+    box->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(box, Qt::Key_End);
+    EXPECT_FALSE(form->Given(p)) << "moving in the box gives nothing";
+    QTest::keyClick(box, Qt::Key_Backspace);
+    EXPECT_TRUE(form->Given(p));
+    auto* list = Get<QComboBox>(Ctl::Combo1, ":REV");
+    list->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_TRUE(form->Given(rev));
+    Mouse(form->Widget(pmv));
+    EXPECT_TRUE(form->Given(Find(Ctl::OnButton, ":PMV"))) << "a pair is one entry";
+    EXPECT_FALSE(form->Given(i));
+
+    form->Form_Activate();
+    for (const CtlRef ref : {p, rev, pmv}) EXPECT_FALSE(form->Given(ref)) << form->Tag(ref);
+}
+
 // Only a button the user reaches (click, keyboard, Enter) is chosen: Qt handing the focus onto a
 // button of the page a tab change shows must not store that button's value.
 TEST_F(ParamFormTest, ATabChangeChoosesNoOptionButton) {

@@ -431,6 +431,7 @@ ParamForm::Parts ParamForm::AddList(const Metrics& m, const EditorSpot& at, cons
     list->setMaxVisibleItems(20);
     Register(list, {Ctl::Combo1, e.index});
     Watch(list);
+    connect(list, &QComboBox::activated, this, [this, i = e.index] { SetGiven({Ctl::Combo1, i}); });
     return {list};
 }
 
@@ -464,6 +465,7 @@ ParamForm::Parts ParamForm::AddPair(const Metrics& m, const EditorSpot& at, cons
     Register(off, {Ctl::OffButton, e.index});
     Watch(on);
     Watch(off);
+    connect(group, &QButtonGroup::buttonClicked, this, [this, i = e.index] { SetGiven({Ctl::OnButton, i}); });
     return {frame, on, off};
 }
 
@@ -482,6 +484,8 @@ QLineEdit* ParamForm::NewLineEdit(QWidget* parent, int maxLength, int width, Ctl
     box->setAlignment(Qt::AlignRight);
     Register(box, ref);
     Watch(box);
+    // Typed, pasted, undone: only the user's edits, never a text the program puts there.
+    connect(box, &QLineEdit::textEdited, this, [this, ref] { SetGiven(ref); });
     return box;
 }
 
@@ -581,6 +585,8 @@ bool ParamForm::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::FocusIn:
             if ((ref->array == Ctl::OnButton || ref->array == Ctl::OffButton) && buttonReached(event) &&
                 !refilling_) {
+                // A click chooses, also the button already selected; Tab or Enter only reaches it.
+                if (static_cast<const QFocusEvent*>(event)->reason() == Qt::MouseFocusReason) SetGiven(*ref);
                 emit OptionChosen(*ref);
             }
             break;
