@@ -1,5 +1,7 @@
 #include "comm/Transaction.h"
 
+#include "comm/Waits.h"
+
 namespace vq {
 
 Transaction::Transaction(SerialPort& port, Clock& clock, Transfer& xfer)

@@ -9,6 +9,9 @@
 
 namespace vq {
 
+// Waits sec seconds while window events go on being handled. A wait of 0 or less returns at once.
+void WaitSec(Clock& clock, double sec);
+
 // Turns a press of Break into a confirmed stop: nothing is asked unless BreakReq is set; then the
 // question (OK stops, Cancel goes on) is asked once and BreakReq is consumed.
 [[nodiscard]] bool ChkBreak(Program& prog, Prompter& prompter, const std::string& question);

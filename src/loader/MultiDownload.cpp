@@ -54,10 +54,17 @@ Rgb RepeatedLamp(const StationTable& stn, const MultiDwnView& dlg, int s) {
     return colour;
 }
 
+// What the bar is sized for.
+struct BarPlan {
+    int stations;
+    double stationSec;
+};
+
 // Writes the selected slots in ascending order. False when the user stopped the run.
 bool WriteStations(Program& prog, Prompter& prompter, Clock& clock, ParaFormControls& form, MultiDwnView& dlg,
-                   const std::vector<bool>& ticked, const std::vector<bool>& sel, int saved) {
+                   const std::vector<bool>& ticked, const std::vector<bool>& sel, int saved, BarPlan plan) {
     StationTable& stn = prog.stations;
+    int done = 0;
     for (int s = 0; s < kMultiSlots; ++s) {
         stn.CurSTNO = static_cast<std::int16_t>(s);
         if (!sel[static_cast<std::size_t>(s)]) {
@@ -84,6 +91,7 @@ bool WriteStations(Program& prog, Prompter& prompter, Clock& clock, ParaFormCont
                 }
                 break;
         }
+        dlg.RaiseBar(MultiBarAfter(++done, plan.stations, plan.stationSec));
     }
     return true;
 }
@@ -95,10 +103,13 @@ void RunStations(Program& prog, Prompter& prompter, Clock& clock, ParaFormContro
     std::vector<bool> ticked(kMultiSlots);
     for (int s = 0; s < kMultiSlots; ++s) ticked[static_cast<std::size_t>(s)] = dlg.Ticked(s);
     const std::vector<bool> sel = MultiSelection(prog.stations, ticked);
-    dlg.StartBar(MultiBarStep(static_cast<int>(std::count(sel.begin(), sel.end(), true)),
-                              MultiStationSeconds(prog.Cur())));
-    if (WriteStations(prog, prompter, clock, form, dlg, ticked, sel, saved)) {
+    const BarPlan plan{static_cast<int>(std::count(sel.begin(), sel.end(), true)),
+                       MultiStationSeconds(prog.Cur())};
+    dlg.StartBar(MultiBarStep(plan.stations, plan.stationSec));
+    if (WriteStations(prog, prompter, clock, form, dlg, ticked, sel, saved, plan)) {
         WaitSec(clock, kMultiFinalWaitSec);
+        // Full however long the steps took and however many timer events came.
+        dlg.RaiseBar(kMultiBarMax);
         dlg.SetBusyCursor(false);
         ShowMsg(prompter, prog, msg::kMultiEnded);
     }
@@ -126,6 +137,10 @@ double MultiStationSeconds(const StationRec& st) {
 double MultiBarStep(int stations, double stationSec) {
     const double events = (stations * stationSec + kMultiFinalWaitSec) * 1000.0 / kMultiBarTimerMs;
     return kMultiBarMax / events;
+}
+
+double MultiBarAfter(int done, int stations, double stationSec) {
+    return kMultiBarMax * done * stationSec / (stations * stationSec + kMultiFinalWaitSec);
 }
 
 double NextBarValue(double value, int maximum, double step) {

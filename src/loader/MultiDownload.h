@@ -43,6 +43,11 @@ inline constexpr Rgb kNone = colour::kWhite;
 // during the final wait.
 [[nodiscard]] double MultiBarStep(int stations, double stationSec);
 
+// Where the bar stands, at least, once `done` of the run's `stations` are written: their share of
+// the time the bar was sized for. A station that ended early (one that does not answer) does not
+// hold the bar back.
+[[nodiscard]] double MultiBarAfter(int done, int stations, double stationSec);
+
 // One bar timer event: the position moved by the step, whole or not (a long run moves less than one
 // unit an event), and held at the maximum once it would pass it. The bar shows it rounded.
 [[nodiscard]] double NextBarValue(double value, int maximum, double step);
@@ -52,8 +57,9 @@ inline constexpr Rgb kNone = colour::kWhite;
 // anywhere), the marks are copied to every station, and each selected slot's record is written
 // through the MODBUS tick to its own address, followed by the FIX frame; its lamp shows the outcome
 // and a slot with a repeated address copies the lamp of the last slot before it with that address.
-// A Cancel is asked about (kBreakQuestion); OK ends the run without the final wait and without the
-// end message (kMultiEnded). CurSTNO is restored and FixAfterMulti cleared in every outcome.
+// The bar is full when the run ends. A Cancel is asked about (kBreakQuestion); OK ends the run without the
+// final wait and without the end message (kMultiEnded). CurSTNO is restored and FixAfterMulti cleared in
+// every outcome.
 void MultiDwnLMain(Program& prog, Prompter& prompter, Clock& clock, ParaFormControls& form,
                    MultiDwnView& dlg);
 

@@ -31,6 +31,8 @@ public:
     virtual void SetDownLoadEnabled(bool enabled) = 0;
     // Moves the bar by `step` (a part of its maximum) every 100 ms until StopBar.
     virtual void StartBar(double step) = 0;
+    // Moves the bar on to `position` unless it already stands there or further.
+    virtual void RaiseBar(double position) = 0;
     virtual void StopBar() = 0;
     virtual void ResetBar() = 0;
     virtual void SetBusyCursor(bool busy) = 0;

@@ -21,7 +21,4 @@ public:
     virtual void WaitForEvents() = 0;
 };
 
-// Waits sec seconds while window events go on being handled. A wait of 0 or less returns at once.
-void WaitSec(Clock& clock, double sec);
-
 }  // namespace vq

@@ -7,7 +7,7 @@ namespace vq {
 
 // One open or save dialog: where it starts, what it offers, the name it proposes.
 struct FileDialogRequest {
-    std::string initDir;   // the documents folder; empty: the platform's default
+    std::string initDir;   // the folder it starts in; empty: the platform's default
     std::string filter;    // as the message file writes it: "description|patterns|..."
     std::string fileName;  // proposed name, may be empty
     // Save only: added to a name typed without an extension before the dialog asks about

@@ -48,6 +48,9 @@ public:
         barStep = step, barRunning = true;
         if (barStarted) barStarted();
     }
+    void RaiseBar(double position) override {
+        if (barRaised) barRaised(position);
+    }
     void StopBar() override { barRunning = false; }
     void ResetBar() override { bar = 0; }
     void SetBusyCursor(bool b) override { busy = b; }
@@ -68,6 +71,7 @@ public:
     int bar = 500;
     std::function<void(int slot)> lampSet;
     std::function<void()> barStarted;
+    std::function<void(double position)> barRaised;
 };
 
 class NoProgress final : public ProgressView {
@@ -496,47 +500,75 @@ TEST_F(MultiDwnTest, AddressBoxesAreEditedOnlyWhileIdle) {
 
 // The bar of a whole run of 31 stations, over the MODBUS engine and controllers that answer at
 // once, on the test clock: the bar's timer moves it every 100 ms of that clock, as the dialog's does
-// while the run's waits handle window events.
-TEST_F(MultiDwnTest, TheBarReachesItsEndWithTheLastStation) {
-    test::FakeSerialPort port{clock};
-    test::FakeModbusController line;
-    port.respond = [&line](const Bytes& req) { return line(req); };
-    ModbusEngine modbus(prog, port, clock, prompts);
-    double position = 0;
-    double nextEvent = 0;
-    view.barStarted = [&] { nextEvent = clock.Now() + kMultiBarTimerMs / 1000.0; };
-    clock.onEvents = [&] {
-        for (; view.barRunning && clock.Now() >= nextEvent; nextEvent += kMultiBarTimerMs / 1000.0)
-            position = NextBarValue(position, kMultiBarMax, view.barStep);
-        ModTimerProc(prog, modbus, progress, prompts);
-    };
-    std::vector<int> done;  // the bar's value as each station ends
-    // The bar shows its position rounded.
-    view.lampSet = [&](int) { done.push_back(static_cast<int>(std::lround(position))); };
-    std::vector<int> slots;
-    for (int s = 0; s < kMultiMaxSelected; ++s) slots.push_back(8 * s);
-    for (int s : slots) view.ticked[static_cast<std::size_t>(s)] = true;
-    prompts.Expect(Msg(msg::kMultiConfirm), Answer::Yes);
-    prompts.Expect(Msg(msg::kMultiEnded), Answer::Ok);
-    const double t0 = clock.Now();
-    dlg.DownLoad();
+// while the run's waits handle window events. It is full when the run ends, also when the last
+// station does not answer, whose step ends early.
+TEST_F(MultiDwnTest, TheBarIsFullWhenTheRunEnds) {
+    for (const bool lastAnswers : {true, false}) {
+        SCOPED_TRACE(lastAnswers ? "every station answers" : "the last station does not answer");
+        std::vector<int> slots;
+        for (int s = 0; s < kMultiMaxSelected; ++s) slots.push_back(8 * s);
+        const int silent = prog.stations[slots.back()].STNO;
+        test::FakeSerialPort port{clock};
+        test::FakeModbusController line;
+        if (!lastAnswers) {
+            line.fault = [silent](const Bytes& req, int) -> std::optional<test::FakeSerialPort::Reply> {
+                if (req[0] == silent) return test::FakeSerialPort::Reply{};
+                return std::nullopt;
+            };
+        }
+        port.respond = [&line](const Bytes& req) { return line(req); };
+        ModbusEngine modbus(prog, port, clock, prompts);
+        double position = 0;
+        double nextEvent = 0;
+        view.barStarted = [&] { nextEvent = clock.Now() + kMultiBarTimerMs / 1000.0; };
+        view.barRaised = [&](double p) { position = std::max(position, p); };
+        clock.onEvents = [&] {
+            for (; view.barRunning && clock.Now() >= nextEvent; nextEvent += kMultiBarTimerMs / 1000.0)
+                position = NextBarValue(position, kMultiBarMax, view.barStep);
+            ModTimerProc(prog, modbus, progress, prompts);
+        };
+        // The bar shows its position rounded.
+        const auto shown = [&] { return static_cast<int>(std::lround(position)); };
+        std::vector<int> done;  // the bar's value as each station ends
+        view.lampSet = [&](int) { done.push_back(shown()); };
+        int atEnd = -1;
+        prompts.onShow = [&](const Prompt& p) {
+            if (p.text == Msg(msg::kMultiEnded)) atEnd = shown();
+        };
+        view.ticked.assign(kMultiSlots, false);
+        for (int s : slots) view.ticked[static_cast<std::size_t>(s)] = true;
+        prompts.Expect(Msg(msg::kMultiConfirm), Answer::Yes);
+        prompts.Expect(Msg(msg::kMultiEnded), Answer::Ok);
+        const double t0 = clock.Now();
+        dlg.DownLoad();
 
-    ASSERT_TRUE(prompts.AllConsumed());
-    for (int s : slots) ASSERT_EQ(lamp::kOk, view.lamps[static_cast<std::size_t>(s)]) << s;
-    ASSERT_EQ(slots.size(), done.size());
-    // Each station ends with the bar at its share of the run, short of the end until the last.
-    const int n = static_cast<int>(done.size());
-    for (int i = 1; i <= n; ++i) {
-        SCOPED_TRACE("station " + std::to_string(i));
-        EXPECT_GT(done[static_cast<std::size_t>(i - 1)], kMultiBarMax * (i - 1) / n);
-        EXPECT_LE(done[static_cast<std::size_t>(i - 1)], kMultiBarMax * i / n);
+        ASSERT_TRUE(prompts.AllConsumed());
+        for (int s : slots) {
+            ASSERT_EQ(lastAnswers || s != slots.back() ? lamp::kOk : lamp::kNg,
+                      view.lamps[static_cast<std::size_t>(s)])
+                << s;
+        }
+        ASSERT_EQ(slots.size(), done.size());
+        // Each station ends with the bar at its share of the run, short of the end until the last.
+        const int n = static_cast<int>(done.size());
+        for (int i = 1; i < n; ++i) {
+            SCOPED_TRACE("station " + std::to_string(i));
+            EXPECT_GT(done[static_cast<std::size_t>(i - 1)], kMultiBarMax * (i - 1) / n);
+            EXPECT_LE(done[static_cast<std::size_t>(i - 1)], kMultiBarMax * i / n);
+        }
+        if (lastAnswers) {
+            EXPECT_GE(done.back(), kMultiBarMax * 95 / 100);
+            // The run took the time the bar was sized for.
+            const double planned = n * MultiStationSeconds(St()) + kMultiFinalWaitSec;
+            EXPECT_NEAR(planned, clock.Now() - t0, 0.5);
+        } else {
+            EXPECT_LT(done.back(), kMultiBarMax * (n - 1) / n) << "the silent station ended early";
+        }
+        EXPECT_LT(done.back(), kMultiBarMax);
+        EXPECT_EQ(kMultiBarMax, atEnd);
+        prompts.onShow = nullptr;
+        view.lamps.assign(kMultiSlots, lamp::kNone);
     }
-    EXPECT_GE(done.back(), kMultiBarMax * 95 / 100);
-    EXPECT_LT(done.back(), kMultiBarMax);
-    // The final wait fills it; the run took the time the bar was sized for.
-    EXPECT_EQ(kMultiBarMax, std::lround(position));
-    const double planned = n * MultiStationSeconds(St()) + kMultiFinalWaitSec;
-    EXPECT_NEAR(planned, clock.Now() - t0, 0.5);
 }
 
 }  // namespace

@@ -20,11 +20,12 @@
 
 #include "FakeClock.h"
 #include "FakeSerialPort.h"
+#include "ScriptedFileDialogs.h"
 #include "ScriptedPrompter.h"
-#include "core/Messages.h"
 #include "app/StartSequence.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/SerialMenu.h"
+#include "core/Messages.h"
 #include "loader/DefLoader.h"
 
 namespace vq {
@@ -478,6 +479,62 @@ TEST(FileDialogStart, DocumentsFolderWhenItExistsElseHomeAndNoName) {
         EXPECT_EQ(expected, seen);
         EXPECT_TRUE(prompts.shown.empty());
     }
+}
+
+// Later in the run each kind of file starts where its last file was chosen: Load and Save of
+// parameter files share one folder, the report's Save keeps its own.
+TEST(FileDialogStart, EachKindStartsInTheFolderOfItsLastFile) {
+    QTemporaryDir files;
+    ASSERT_TRUE(files.isValid());
+    const QDir root(files.path());
+    ASSERT_TRUE(root.mkpath(QStringLiteral("para")) && root.mkpath(QStringLiteral("report")));
+    const std::string para = root.filePath(QStringLiteral("para")).toStdString();
+    const std::string report = root.filePath(QStringLiteral("report")).toStdString();
+    Program prog;
+    ScriptedPrompter prompts;
+    ReadMsgFile(prog, prompts, VQ_SOURCE_DIR "/data");
+    prog.settings.ModbusMode = true;
+    prog.settings.MsgTitle = kMsgTitle;
+    prog.settings.StartDir = VQ_SOURCE_DIR "/data";
+    const DefReadResult file = ReadDefinitionFile(VQ_SOURCE_DIR "/data/VQMM512.dat");
+    ASSERT_TRUE(file.ok());
+    ApplyDefAll(prog.stations, file.def);
+    prog.Cur().Model.Set("M512");
+    prog.settings.DefLoaded = true;
+    FakeClock clock;
+    FakeSerialPort port{clock};
+    MainWindow main(prog, prompts, port);
+    test::ScriptedFileDialogs dialogs;
+    main.SetFileDialogs(dialogs);
+    main.MDIForm_Load();
+    main.show();
+    main.ParaForm();
+    main.ShowChild(ChildKind::ParameterForm);
+    const std::string documents = main.InitDir().toStdString();
+    using Kind = test::ScriptedFileDialogs::Kind;
+
+    dialogs.Expect(Kind::Save, para + "/a.vqm");
+    main.DoSave();
+    dialogs.Expect(Kind::Open, std::nullopt);
+    main.DoLoad();
+    main.DoReport();
+    dialogs.Expect(Kind::Save, report + "/r.txt");
+    main.DoSave();
+    dialogs.Expect(Kind::Save, std::nullopt);
+    main.DoSave();
+    main.Allpara_display();
+    dialogs.Expect(Kind::Open, para + "/a.vqm");
+    main.DoLoad();
+    // A folder gone since: where the first dialog started.
+    ASSERT_TRUE(QDir(QString::fromStdString(para)).removeRecursively());
+    dialogs.Expect(Kind::Save, std::nullopt);
+    main.DoSave();
+
+    EXPECT_TRUE(dialogs.AllConsumed());
+    std::vector<std::string> started;
+    for (const auto& asked : dialogs.asked) started.push_back(asked.request.initDir);
+    EXPECT_EQ((std::vector<std::string>{documents, para, documents, report, para, documents}), started);
+    EXPECT_TRUE(prompts.shown.empty());
 }
 
 }  // namespace

@@ -327,15 +327,24 @@ TEST_F(MultiDwnSimTest, AnAbsentStationGetsARedLampAndTheRunGoesOn) {
     EXPECT_EQ(Word(4321), Stored(5));
 }
 
-// The bar moves by the whole step of each timer event, fractions included, and is back at 0 after.
-TEST_F(MultiDwnSimTest, TheBarMovesByTheWholeStepOfEachEvent) {
+// While a station is written the bar moves by the whole step of each timer event, fractions
+// included; it is full when the run ends (here its final wait goes by on the test clock, with no
+// timer event) and back at 0 after.
+TEST_F(MultiDwnSimTest, TheBarMovesByTheWholeStepOfEachEventAndIsFullAtTheEnd) {
     auto dlg = OpenAndTick({0});
+    // The values its timer gives it while the station's exchange runs.
     int highest = 0;
-    duringRun = [&] { highest = std::max(highest, dlg->ProgressBar1()->value()); };
+    QObject::connect(dlg->ProgressBar1(), &QProgressBar::valueChanged, [&](int value) {
+        if (prog.xfer.TimerBusy) highest = std::max(highest, value);
+    });
+    int atEnd = -1;
+    prompts.onShow = [&](const Prompt& p) {
+        if (p.text == Msg(msg::kMultiEnded)) atEnd = dlg->ProgressBar1()->value();
+    };
     prompts.Expect(Msg(msg::kMultiConfirm), Answer::Yes);
     prompts.Expect(Msg(msg::kMultiEnded), Answer::Ok);
     dlg->Command1()->click();
-    duringRun = nullptr;
+    EXPECT_EQ(kMultiBarMax, atEnd);
     const double step = dlg->Timer2Tag();
     ASSERT_DOUBLE_EQ(MultiBarStep(1, MultiStationSeconds(prog.Cur())), step);
     ASSERT_NE(std::nearbyint(step), step);

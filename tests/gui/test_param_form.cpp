@@ -441,23 +441,34 @@ TEST_F(ParamFormTest, AClickOrADoubleClickOnABlockTogglesItsMaskBitOnce) {
 }
 
 // A masked list looks as grey as a masked text box, and a shown one as white, by the pixels drawn:
-// the face of a list is one flat colour, not a shaded button.
+// the face of a list, its arrow part included, is one flat colour, not a shaded button.
 TEST_F(ParamFormTest, AMaskedListIsDrawnAsGreyAsAMaskedTextBox) {
     form->SSTab1()->setCurrentIndex(kPidTab);
     auto* rev = Get<QComboBox>(Ctl::Combo1, ":REV");  // word 3, bit 9
     auto* p = Get<QLineEdit>(Ctl::Text1, ":::P");     // word 3, bit 1
-    // The colours of the right part of a list's face (its items stand left, its arrow further
-    // right) from top to bottom, and of the middle of a text box right of its digits.
+    // The colours of a list's face inside its frame, clear of its item and its arrow: the rows along
+    // its top and bottom edges, and from top to bottom the columns at its left edge, at the right
+    // end of the item's part and on either side of the arrow. Then the middle of a text box right of
+    // its digits.
     const auto listFace = [rev] {
         QStyleOptionComboBox opt;
         opt.initFrom(rev);
         opt.editable = false;
+        const QStyle* style = rev->style();
         const QRect field =
-            rev->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, rev);
+            style->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, rev);
+        const QRect arrow = style->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxArrow, rev);
+        const int frame = style->pixelMetric(QStyle::PM_ComboBoxFrameWidth, &opt, rev);
+        const QRect face = rev->rect().adjusted(frame + 1, frame + 1, -frame - 1, -frame - 1);
         const QImage img = rev->grab().toImage();
         std::set<QRgb> colours;
-        for (int y = field.top() + 2; y <= field.bottom() - 2; ++y)
-            colours.insert(img.pixelColor(field.right() - 3, y).rgb());
+        for (int x = face.left(); x <= face.right(); ++x) {
+            for (int y : {face.top(), face.bottom()}) colours.insert(img.pixelColor(x, y).rgb());
+        }
+        for (int y = face.top(); y <= face.bottom(); ++y) {
+            for (int x : {face.left(), field.right() - 3, arrow.left() + 2, arrow.right() - 2})
+                colours.insert(img.pixelColor(x, y).rgb());
+        }
         return colours;
     };
     const auto boxFace = [p] {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "comm/ModbusFrames.h"
+#include "comm/Waits.h"
 #include "SimProcess.h"
 #include "platform/qt/QtClock.h"
 #include "platform/qt/QtSerialPort.h"

@@ -22,6 +22,7 @@
 #include "app/ui/MainWindow.h"
 #include "app/ui/ProgramIcon.h"
 #include "app/ui/StartDialog.h"
+#include "comm/Waits.h"
 #include "platform/qt/QtClock.h"
 
 namespace vq {

@@ -205,13 +205,28 @@ TEST_F(WindowModes, StationBoxTakesTheKeyboard) {
     EXPECT_EQ(ChildKind::ParameterForm, main->ActiveChildKind());
     EXPECT_EQ(QStringLiteral("Parameter setting(Station No.= 12)"), main->ParaForm()->windowTitle());
 
-    // The keypad's Enter too; a number out of range puts "1" in the box and changes nothing.
+    // The keypad's Enter too; a number out of range puts "1" in the box, selected so that the next
+    // digit replaces it, and changes nothing. The same after a click on OK, which had the focus.
+    const auto putBack = [&](const char* why) {
+        SCOPED_TRACE(why);
+        EXPECT_EQ(QStringLiteral("1"), d.Combo1()->currentText());
+        EXPECT_EQ(11, prog.stations.CurSTNO);
+        EXPECT_EQ(ChildKind::Station, main->ActiveChildKind());
+        EXPECT_EQ(d.Combo1(), QApplication::focusWidget());
+        EXPECT_EQ(QStringLiteral("1"), d.Combo1()->lineEdit()->selectedText());
+    };
     open();
     type("0");
     QTest::keyClick(window, Qt::Key_Enter, Qt::KeypadModifier);
-    EXPECT_EQ(QStringLiteral("1"), d.Combo1()->currentText());
-    EXPECT_EQ(11, prog.stations.CurSTNO);
-    EXPECT_EQ(ChildKind::Station, main->ActiveChildKind());
+    putBack("Enter");
+    type("00");
+    QTest::mouseClick(window, Qt::LeftButton, {}, d.Command1()->mapTo(main.get(), d.Command1()->rect().center()));
+    putBack("OK clicked");
+    type("4");
+    EXPECT_EQ(QStringLiteral("4"), d.Combo1()->currentText());
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_EQ(3, prog.stations.CurSTNO);
+    EXPECT_EQ(ChildKind::ParameterForm, main->ActiveChildKind());
 
     // Enter on the OK button, reached with Tab, presses it.
     open();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +32,7 @@ public:
     void WatchPort(const SerialPort& port) { port_ = &port; }
 
     Answer Ask(const Prompt& prompt) override {
+        if (onShow) onShow(prompt);
         shown.push_back(prompt);
         if (port_) portOpenAtBox.push_back(port_->IsOpen());
         if (script_.empty()) {
@@ -49,6 +51,8 @@ public:
 
     std::vector<Prompt> shown;
     std::vector<bool> portOpenAtBox;  // one per box shown, while a port is watched
+    // Called as each box comes up: what the windows show at that moment.
+    std::function<void(const Prompt&)> onShow;
 
 private:
     std::deque<Step> script_;

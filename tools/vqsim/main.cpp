@@ -41,7 +41,7 @@ const char* const kUsage =
     "                        is done at the FIX command\n"
     "  --late-ms N           delay of a late reply (default 500)\n"
     "  --gap-ms N            silence that ends a request (default 20)\n"
-    "  --fault 'SPEC'        a fault as the fault command takes it, e.g. --fault 'no-reply once'\n"
+    "  --fault 'FAULT'       a fault as the fault command takes it, e.g. --fault 'no-reply once'\n"
     "  --verbose             frames on stderr\n"
     "commands on stdin (one answer line each):\n"
     "  fault KIND [always|once|at K|count N] [station S]   KIND: none no-reply late bad-crc-low\n"

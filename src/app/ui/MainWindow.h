@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/ui/ChildKind.h"
+#include "core/LastFolderDialogs.h"
 #include "core/MainWindowHandle.h"
 #include "core/Program.h"
 #include "platform/Clock.h"
@@ -98,8 +99,14 @@ public:
     // start-up with the protocol timer; the commands that transfer do nothing without them.
     void SetTransferParts(Clock& clock, ProgressView& progress);
     // The open and save dialogs (the desktop's unless a test gives its own).
-    void SetFileDialogs(FileDialogs& dialogs) { fileDialogs_ = &dialogs; }
+    void SetFileDialogs(FileDialogs& dialogs) {
+        fileDialogs_ = &dialogs;
+        paraFileDialogs_.reset();
+    }
     [[nodiscard]] FileDialogs& Dialogs();
+    // Those of Load and Save on the parameter form: they start where a parameter file was last
+    // loaded or saved.
+    [[nodiscard]] FileDialogs& ParaFileDialogs();
     // The printer (the desktop's unless a test gives its own).
     void SetPrinter(Printer& printer) { printer_ = &printer; }
     // frmDocument, loaded at its first access.
@@ -120,7 +127,7 @@ public:
     void tbToolBar_ButtonClick(const QString& key);
     [[nodiscard]] StationDialog* StationDlg() const { return stationDialog_; }
 
-    // The documents folder, where every open and save dialog starts.
+    // The documents folder, where every open and save dialog starts the first time.
     [[nodiscard]] const QString& InitDir() const { return initDir_; }
     [[nodiscard]] static QString GetMyDocumentFolder();
 
@@ -211,6 +218,7 @@ private:
     ProgressView* progress_ = nullptr;
     FileDialogs* fileDialogs_ = nullptr;
     std::unique_ptr<FileDialogs> ownDialogs_;
+    std::unique_ptr<LastFolderDialogs> paraFileDialogs_;
     ReportWindow* report_ = nullptr;
     Printer* printer_ = nullptr;
     std::unique_ptr<Printer> ownPrinter_;

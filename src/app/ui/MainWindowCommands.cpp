@@ -87,6 +87,11 @@ FileDialogs& MainWindow::Dialogs() {
     return *fileDialogs_;
 }
 
+FileDialogs& MainWindow::ParaFileDialogs() {
+    if (!paraFileDialogs_) paraFileDialogs_ = std::make_unique<LastFolderDialogs>(Dialogs());
+    return *paraFileDialogs_;
+}
+
 ReportWindow* MainWindow::Report() {
     if (report_) return report_;
     report_ = new ReportWindow(prog_, prompter_, Dialogs(), InitDir());
@@ -133,13 +138,13 @@ void MainWindow::DoLoad() {
     ParamForm* form = ActiveParaForm();
     if (!form) return;
     ActiveEditCommit(prog_, prompter_, *form);
-    LoadParaFile(prog_, prompter_, Dialogs(), *this, *form, InitDir().toStdString());
+    LoadParaFile(prog_, prompter_, ParaFileDialogs(), *this, *form, InitDir().toStdString());
 }
 
 void MainWindow::DoSave() {
     if (ParamForm* form = ActiveParaForm()) {
         ActiveEditCommit(prog_, prompter_, *form);
-        SaveParaFile(prog_, prompter_, Dialogs(), *this, *form, InitDir().toStdString());
+        SaveParaFile(prog_, prompter_, ParaFileDialogs(), *this, *form, InitDir().toStdString());
     } else if (ActiveChildKind() == ChildKind::Report) {
         report_->Save_Docu();
     }

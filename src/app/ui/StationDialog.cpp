@@ -74,7 +74,9 @@ void StationDialog::Command1_Click() {
         prog_.Cur().Model.Set(prog_.settings.AcceptedModel);
         allparaDisplay_();
     } else {
+        // Selected, with the focus, so that the next digit typed replaces it.
         combo1_->setEditText(QStringLiteral("1"));
+        FocusNumber();
     }
     if (!prog_.settings.DefLoaded) showConditions_();
 }

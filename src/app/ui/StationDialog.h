@@ -20,7 +20,8 @@ public:
 
     // Each showing: the list 1 to 255 and the current number.
     void Form_Load();
-    // Once shown: the number has the focus, selected, so that a number typed replaces it.
+    // Once shown, and after an invalid number: the number has the focus, selected, so that a number
+    // typed replaces it.
     void FocusNumber();
 
     [[nodiscard]] QComboBox* Combo1() const { return combo1_; }

@@ -19,6 +19,7 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "params/ui/RgbColour.h"
@@ -338,6 +339,12 @@ void MultiDwnDialog::SetDownLoadEnabled(bool enabled) {
 void MultiDwnDialog::StartBar(double step) {
     timer2Tag_ = step;
     timer2_->start(kTimerMs);
+}
+
+void MultiDwnDialog::RaiseBar(double position) {
+    if (position <= barPosition_) return;
+    barPosition_ = std::min(position, static_cast<double>(bar_->maximum()));
+    bar_->setValue(static_cast<int>(std::lround(barPosition_)));
 }
 
 void MultiDwnDialog::StopBar() {

@@ -51,6 +51,7 @@ public:
     void SetStatus(const std::string& text) override;
     void SetDownLoadEnabled(bool enabled) override;
     void StartBar(double step) override;
+    void RaiseBar(double position) override;
     void StopBar() override;
     void ResetBar() override;
     void SetBusyCursor(bool busy) override;

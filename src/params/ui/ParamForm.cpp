@@ -76,9 +76,9 @@ protected:
     }
 };
 
-// A list that takes no typing, with the face of its item drawn flat in its base colour, as a text
-// box's is: the style would shade it as a button, and a masked list would hardly look darker than a
-// shown one. The arrow stays a button.
+// A list that takes no typing, its whole face (item and arrow) drawn flat in its base colour, as a
+// text box's is: the style would shade it as a button, and a masked list would hardly look darker
+// than a shown one. The frame keeps the style's look.
 class ListBox final : public QComboBox {
 public:
     using QComboBox::QComboBox;
@@ -89,9 +89,12 @@ protected:
         QStyleOptionComboBox opt;
         initStyleOption(&opt);
         painter.drawComplexControl(QStyle::CC_ComboBox, opt);
-        const QRect face =
-            style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
-        painter.fillRect(face, palette().color(QPalette::Base));
+        const int frame = style()->pixelMetric(QStyle::PM_ComboBoxFrameWidth, &opt, this);
+        painter.fillRect(rect().adjusted(frame, frame, -frame, -frame), palette().color(QPalette::Base));
+        QStyleOption arrow;
+        arrow.initFrom(this);
+        arrow.rect = style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxArrow, this);
+        painter.drawPrimitive(QStyle::PE_IndicatorArrowDown, arrow);
         painter.drawControl(QStyle::CE_ComboBoxLabel, opt);
     }
 };

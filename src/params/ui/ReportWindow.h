@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "core/LastFolderDialogs.h"
 #include "core/Program.h"
 #include "params/Report.h"
 #include "params/ui/KeptWindow.h"
@@ -22,7 +23,8 @@ class ReportWindow final : public KeptWindow {
     Q_OBJECT
 
 public:
-    // initDir: the documents folder, where the save dialog starts.
+    // initDir: the documents folder, where the save dialog starts until a report has been saved;
+    // then it starts in the folder of the last one.
     ReportWindow(Program& prog, Prompter& prompter, FileDialogs& dialogs, QString initDir,
                  QWidget* parent = nullptr);
 
@@ -54,7 +56,7 @@ private:
 
     Program& prog_;
     Prompter& prompter_;
-    FileDialogs& dialogs_;
+    LastFolderDialogs dialogs_;
     QString initDir_;
     QPlainTextEdit* txtText_ = nullptr;
     std::function<QDateTime()> now_ = [] { return QDateTime::currentDateTime(); };
