@@ -16,6 +16,7 @@
 #include "ScriptedFileDialogs.h"
 #include "app/ui/ConditionsDialog.h"
 #include "app/ui/MainWindow.h"
+#include "app/ui/StationDialog.h"
 #include "comm/DownloadImage.h"
 #include "core/Messages.h"
 #include "loader/ui/MultiDwnDialog.h"
