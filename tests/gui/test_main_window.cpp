@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <memory>
 
 #include "FakeClock.h"
 #include "FakeSerialPort.h"
@@ -423,6 +424,35 @@ TEST_F(MainWindowTest, DisableAndBusyCursor) {
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+// The main window of a MODBUS program with its messages and definition, the parameter form shown:
+// where the file commands act.
+struct FileCommands {
+    // With `dialogs`, those answer the file dialogs instead of the desktop's own.
+    void Open(FileDialogs* dialogs = nullptr) {
+        ReadMsgFile(prog, prompts, VQ_SOURCE_DIR "/data");
+        prog.settings.ModbusMode = true;
+        prog.settings.MsgTitle = kMsgTitle;
+        prog.settings.StartDir = VQ_SOURCE_DIR "/data";
+        const DefReadResult file = ReadDefinitionFile(VQ_SOURCE_DIR "/data/VQMM512.dat");
+        ASSERT_TRUE(file.ok());
+        ApplyDefAll(prog.stations, file.def);
+        prog.Cur().Model.Set("M512");
+        prog.settings.DefLoaded = true;
+        main = std::make_unique<MainWindow>(prog, prompts, port);
+        if (dialogs) main->SetFileDialogs(*dialogs);
+        main->MDIForm_Load();
+        main->show();
+        main->ParaForm();
+        main->ShowChild(ChildKind::ParameterForm);
+    }
+
+    Program prog;
+    ScriptedPrompter prompts;
+    FakeClock clock;
+    FakeSerialPort port{clock};
+    std::unique_ptr<MainWindow> main;
+};
+
 // Where each open and save dialog starts, with the desktop's documents folder made or not: the
 // commands Load, Save and Report Save through the desktop's own dialogs, each read and cancelled.
 TEST(FileDialogStart, DocumentsFolderWhenItExistsElseHomeAndNoName) {
@@ -434,24 +464,10 @@ TEST(FileDialogStart, DocumentsFolderWhenItExistsElseHomeAndNoName) {
         ASSERT_TRUE(made ? QDir().mkpath(documents) : QDir(documents).removeRecursively());
         DocumentsFolderAt documentsAt{documents};
         ASSERT_TRUE(documentsAt.Ok());
-        Program prog;
-        ScriptedPrompter prompts;
-        ReadMsgFile(prog, prompts, VQ_SOURCE_DIR "/data");
-        prog.settings.ModbusMode = true;
-        prog.settings.MsgTitle = kMsgTitle;
-        prog.settings.StartDir = VQ_SOURCE_DIR "/data";
-        const DefReadResult file = ReadDefinitionFile(VQ_SOURCE_DIR "/data/VQMM512.dat");
-        ASSERT_TRUE(file.ok());
-        ApplyDefAll(prog.stations, file.def);
-        prog.Cur().Model.Set("M512");
-        prog.settings.DefLoaded = true;
-        FakeClock clock;
-        FakeSerialPort port{clock};
-        MainWindow main(prog, prompts, port);
-        main.MDIForm_Load();
-        main.show();
-        main.ParaForm();
-        main.ShowChild(ChildKind::ParameterForm);
+        FileCommands program;
+        ASSERT_NO_FATAL_FAILURE(program.Open());
+        MainWindow& main = *program.main;
+        ScriptedPrompter& prompts = program.prompts;
 
         // Each dialog as it comes up: its folder and the name in its file name box; then Cancel.
         std::vector<std::pair<std::string, std::string>> seen;
@@ -490,26 +506,11 @@ TEST(FileDialogStart, EachKindStartsInTheFolderOfItsLastFile) {
     ASSERT_TRUE(root.mkpath(QStringLiteral("para")) && root.mkpath(QStringLiteral("report")));
     const std::string para = root.filePath(QStringLiteral("para")).toStdString();
     const std::string report = root.filePath(QStringLiteral("report")).toStdString();
-    Program prog;
-    ScriptedPrompter prompts;
-    ReadMsgFile(prog, prompts, VQ_SOURCE_DIR "/data");
-    prog.settings.ModbusMode = true;
-    prog.settings.MsgTitle = kMsgTitle;
-    prog.settings.StartDir = VQ_SOURCE_DIR "/data";
-    const DefReadResult file = ReadDefinitionFile(VQ_SOURCE_DIR "/data/VQMM512.dat");
-    ASSERT_TRUE(file.ok());
-    ApplyDefAll(prog.stations, file.def);
-    prog.Cur().Model.Set("M512");
-    prog.settings.DefLoaded = true;
-    FakeClock clock;
-    FakeSerialPort port{clock};
-    MainWindow main(prog, prompts, port);
     test::ScriptedFileDialogs dialogs;
-    main.SetFileDialogs(dialogs);
-    main.MDIForm_Load();
-    main.show();
-    main.ParaForm();
-    main.ShowChild(ChildKind::ParameterForm);
+    FileCommands program;
+    ASSERT_NO_FATAL_FAILURE(program.Open(&dialogs));
+    MainWindow& main = *program.main;
+    ScriptedPrompter& prompts = program.prompts;
     const std::string documents = main.InitDir().toStdString();
     using Kind = test::ScriptedFileDialogs::Kind;
 
