@@ -124,7 +124,10 @@ int Finish(int fd, std::string_view content, const FileWriter& writer) {
 // byte of it changes; a failure while writing leaves it incomplete.
 int WriteInPlace(const fs::path& target, const struct stat& old, std::string_view content,
                  const FileWriter& writer) {
-    const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
+    // Read access too where it is granted: on a file system that reserves nothing itself (ext2, many
+    // network shares) the C library reserves by reading each block before it writes to it.
+    int fd = ::open(target.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0) return errno;
     if (!content.empty()) {
         int e = ::posix_fallocate(fd, 0, static_cast<off_t>(content.size()));

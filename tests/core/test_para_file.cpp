@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -407,6 +408,32 @@ bool FullSmallDisk(const fs::path& d, std::string& skip) {
     return true;
 }
 
+// Earlier lines, longer than the form's, so that a save in place also cuts the file to its new length.
+std::string ManyEarlier() {
+    std::string text;
+    while (text.size() < (16u << 10)) text += kEarlier;
+    return text;
+}
+
+// An ext2 file system at d/small, which has no reservation of its own: the C library stands in for
+// it; false with skip set where it cannot be made.
+bool DiskWithoutReservation(const fs::path& d, std::string& skip) {
+    if (::geteuid() != 0) {
+        skip = "only root can mount a file system";
+        return false;
+    }
+    fs::create_directory(d / "small");
+    const std::string image = "'" + (d / "ext2.img").string() + "'";
+    const std::string command = "truncate -s 1M " + image + " && mke2fs -q -F -t ext2 " + image +
+                                " 2>/dev/null && mount -o loop " + image + " '" + (d / "small").string() +
+                                "' 2>/dev/null";
+    if (std::system(command.c_str()) != 0) {
+        skip = "no ext2 file system on a loop device: " + command;
+        return false;
+    }
+    return true;
+}
+
 bool Chown(const fs::path& path, uid_t uid, gid_t gid) {
     return ::chown(path.c_str(), uid, gid) == 0;
 }
@@ -472,12 +499,9 @@ const DiskCase kDiskCases[] = {
     // Parameter files hold the passwords: who may read one stays as it was.
     {"FileOfMode0600", true, [](const fs::path& d, std::string&) { return Earlier(d / "plant.vqm"); },
      std::nullopt, "plant.vqm", true, nullptr, How::Replaced},
-    // Longer than the form's lines, so that the file is also cut to its new length.
     {"FileWithASecondName", true,
      [](const fs::path& d, std::string&) {
-         std::string text;
-         while (text.size() < (16u << 10)) text += kEarlier;
-         WriteBytes(d / "plant.vqm", text);
+         WriteBytes(d / "plant.vqm", ManyEarlier());
          fs::create_hard_link(d / "plant.vqm", d / "other.vqm");
          return (d / "plant.vqm").string();
      },
@@ -500,6 +524,16 @@ const DiskCase kDiskCases[] = {
          return name;
      },
      std::nullopt, "ro/plant.vqm", true, nullptr, How::InPlace},
+    // ext2, as many network shares, reserves nothing itself: the C library does it by reading the
+    // file's blocks.
+    {"WritableFileInAReadOnlyFolderOnADiskThatReservesNothing", true,
+     [](const fs::path& d, std::string& skip) {
+         if (!DiskWithoutReservation(d, skip)) return std::string();
+         WriteBytes(d / "small" / "plant.vqm", ManyEarlier());
+         fs::permissions(d / "small", fs::perms::owner_read | fs::perms::owner_exec);
+         return (d / "small" / "plant.vqm").string();
+     },
+     std::nullopt, "small/plant.vqm", true, nullptr, How::InPlace},
     {"NewFileInAReadOnlyFolder", true,
      [](const fs::path& d, std::string&) {
          fs::create_directory(d / "ro");
