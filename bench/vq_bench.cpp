@@ -1,6 +1,10 @@
 // Prints one "name value" line per figure; each figure is described in its header.
 
 #include <QApplication>
+#include <QTextStream>
+
+#include <algorithm>
+#include <iterator>
 
 #include "DownloadCommandBench.h"
 #include "FormOpenBench.h"
@@ -36,6 +40,17 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList chosen = QApplication::arguments().mid(1);
+    // A mistyped name would otherwise print nothing and look like a run.
+    for (const QString& name : chosen) {
+        const bool known = std::any_of(std::begin(kBenches), std::end(kBenches),
+                                       [&](const Bench& b) { return name == QLatin1String(b.name); });
+        if (known) continue;
+        QTextStream err(stderr);
+        err << "vq_bench: no bench named " << name << "; the benches are:";
+        for (const Bench& b : kBenches) err << ' ' << b.name;
+        err << '\n';
+        return 2;
+    }
     for (const Bench& b : kBenches) {
         if (chosen.isEmpty() || chosen.contains(QLatin1String(b.name))) b.run();
     }
