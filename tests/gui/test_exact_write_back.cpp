@@ -4,6 +4,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -249,6 +251,41 @@ public:
     using OffGridController::Set;
     using OffGridController::Shown;
     using OffGridController::Type;
+    using OffGridController::Editor;
+    using OffGridController::Reach;
+    using OffGridController::Upload;
+    using OffGridController::form;
+
+    QWidget* Focused() const { return QApplication::focusWidget(); }
+    // A click on a page's caption, where a real one arrives.
+    void ClickCaption(int tab) {
+        QTabBar* bar = form->SSTab1()->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
+        ASSERT_EQ(bar, Focused());
+    }
+    // Tab (or Shift+Tab) from the caption of the tab until the focus is back on the captions;
+    // stops early on `until`.
+    void TabThrough(int tab, Qt::Key key, const QWidget* until = nullptr) {
+        ClickCaption(tab);
+        for (int n = 0; n < 400; ++n) {
+            QTest::keyClick(Focused(), key);
+            if (Focused() == until || Focused() == form->SSTab1()->tabBar()) return;
+        }
+        ADD_FAILURE() << "the focus never came back to the captions of tab " << tab;
+    }
+    // Tab and Shift+Tab through every page from its caption, then Enter through every entry of the
+    // form, touching nothing.
+    void WalkByKeys() {
+        for (int tab = 0; tab < kFormTabs; ++tab) {
+            if (!form->SSTab1()->isTabVisible(tab)) continue;
+            TabThrough(tab, Qt::Key_Tab);
+            TabThrough(tab, Qt::Key_Backtab);
+        }
+        form->SetFocus({Ctl::Text1, *form->FirstTagged(Ctl::Text1, "PASS")});
+        for (int n = 0; n < 400; ++n) QTest::keyClick(Focused(), Qt::Key_Return);
+        EXPECT_TRUE(prompts.AllConsumed()) << prompts.shown.back().text;
+    }
+
     std::map<std::string, std::int32_t> held;
 };
 
@@ -325,6 +362,53 @@ INSTANTIATE_TEST_SUITE_P(
                 [](EditThenDownload& t) {
                     EXPECT_EQ(QStringLiteral("1079.8"), t.Shown(":AR1"));
                     return std::set<std::string>{};
+                }},
+        // Reaching an entry chooses nothing: the whole form walked by the keys writes nothing.
+        EditRow{"TabShiftTabAndEnterThroughTheForm", -503, 1201, nullptr,
+                [](EditThenDownload& t) {
+                    t.WalkByKeys();
+                    return std::set<std::string>{};
+                }},
+        // The OFF button of "STBY" had the focus (clicked: the value it held); then an upload
+        // brought ON. The walk reaches ON only, and what the controller holds is written back.
+        EditRow{"PairMovedByAnUploadAfterItHadTheFocus", -503, 1201, nullptr,
+                [](EditThenDownload& t) {
+                    t.Reach(t.Editor(Ctl::OffButton, "STBY"));
+                    QTest::mouseClick(t.Focused(), Qt::LeftButton);
+                    t.Set("STBY", 1);
+                    t.Upload();
+                    EXPECT_TRUE(t.form->Value({Ctl::OnButton, *t.form->FirstTagged(Ctl::OnButton, "STBY")}));
+                    t.WalkByKeys();
+                    t.held["STBY"] = 1;
+                    return std::set<std::string>{"STBY"};
+                }},
+        // A click, Space and an arrow key choose: the pair takes the value of the button.
+        EditRow{"PairClicked", -503, 1201, nullptr,
+                [](EditThenDownload& t) {
+                    t.Reach(t.Editor(Ctl::OnButton, "STBY"));
+                    QTest::mouseClick(t.Focused(), Qt::LeftButton);
+                    t.held["STBY"] = 1;
+                    return std::set<std::string>{"STBY"};
+                }},
+        // A pair holding 2 shows ON; Space on ON, reached by Tab, makes it 1.
+        EditRow{"PairSpacePressed", -503, 1201, [](EditThenDownload& t) { t.Set("STBY", 2); },
+                [](EditThenDownload& t) {
+                    QWidget* on = t.Editor(Ctl::OnButton, "STBY");
+                    t.TabThrough(kOperationTab, Qt::Key_Tab, on);
+                    EXPECT_EQ(on, t.Focused());
+                    QTest::keyClick(on, Qt::Key_Space);
+                    t.held["STBY"] = 1;
+                    return std::set<std::string>{"STBY"};
+                }},
+        EditRow{"PairArrowPressed", -503, 1201, nullptr,
+                [](EditThenDownload& t) {
+                    QWidget* off = t.Editor(Ctl::OffButton, "STBY");
+                    t.TabThrough(kOperationTab, Qt::Key_Tab, off);
+                    EXPECT_EQ(off, t.Focused());
+                    QTest::keyClick(off, Qt::Key_Left);
+                    EXPECT_EQ(t.Editor(Ctl::OnButton, "STBY"), t.Focused());
+                    t.held["STBY"] = 1;
+                    return std::set<std::string>{"STBY"};
                 }}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -565,7 +565,7 @@ TEST_F(ParamFormTest, BackFromAnotherWindowTheFocusIsOnTheEntryLeft) {
     }
 }
 
-// Focus events are what commit an entry: leaving a box or list, entering an option button.
+// Leaving a box or list commits it; an option button commits when it is clicked.
 TEST_F(ParamFormTest, FocusEventsThatCommit) {
     Events events;
     RecordCommits(events);
@@ -631,8 +631,8 @@ TEST_F(ParamFormTest, TheUsersActsMarkTheirEntries) {
     for (const CtlRef ref : {p, rev, pmv}) EXPECT_FALSE(form->Given(ref)) << form->Tag(ref);
 }
 
-// Only a button the user reaches (click, keyboard, Enter) is chosen: Qt handing the focus onto a
-// button of the page a tab change shows must not store that button's value.
+// Only a button the user chooses (a click, Space, an arrow key) is chosen: Qt handing the focus
+// onto a button of the page a tab change shows must not store that button's value.
 TEST_F(ParamFormTest, ATabChangeChoosesNoOptionButton) {
     Events events;
     RecordCommits(events);

@@ -468,7 +468,17 @@ ParamForm::Parts ParamForm::AddPair(const Metrics& m, const EditorSpot& at, cons
     Register(off, {Ctl::OffButton, e.index});
     Watch(on);
     Watch(off);
-    connect(group, &QButtonGroup::buttonClicked, this, [this, i = e.index] { SetGiven({Ctl::OnButton, i}); });
+    // A click, Space or an arrow key (which moves the selection) chooses a button, also the one
+    // already selected; the focus arriving on it chooses nothing.
+    connect(group, &QButtonGroup::buttonClicked, this, [this](QAbstractButton* b) {
+        const CtlRef ref = *RefOf(b);
+        SetGiven(ref);
+        emit OptionChosen(ref);
+        // The commit may show the record again, which clears the marks: the pair stays chosen.
+        SetGiven(ref);
+    });
+    for (QRadioButton* b : {on, off})
+        connect(b, &QRadioButton::toggled, this, [this, i = e.index] { KeepPairTabStop(i); });
     return {frame, on, off};
 }
 
@@ -554,22 +564,6 @@ bool ParamForm::eventFilter(QObject* watched, QEvent* event) {
         const Qt::FocusReason r = static_cast<const QFocusEvent*>(e)->reason();
         return r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason;
     };
-    const auto buttonReached = [&](const QEvent* e) {
-        // By a click or the keyboard, or by Enter. Qt also hands the focus on by itself (onto the
-        // new page when the shown tab changes, back when the form is activated): a button reached
-        // that way was not chosen.
-        switch (static_cast<const QFocusEvent*>(e)->reason()) {
-            case Qt::MouseFocusReason:
-            case Qt::TabFocusReason:
-            case Qt::BacktabFocusReason:
-            case Qt::ShortcutFocusReason:
-                return true;
-            case Qt::OtherFocusReason:
-                return w == focusTarget_;
-            default:
-                return false;
-        }
-    };
     switch (event->type()) {
         case QEvent::KeyPress: {
             auto* key = static_cast<QKeyEvent*>(event);
@@ -584,14 +578,8 @@ bool ParamForm::eventFilter(QObject* watched, QEvent* event) {
                 ref->array == Ctl::Combo1) {
                 if (reasonCounts(event)) LeaveEntry(*ref);
             }
-            break;
-        case QEvent::FocusIn:
-            if ((ref->array == Ctl::OnButton || ref->array == Ctl::OffButton) && buttonReached(event) &&
-                !refilling_) {
-                // A click chooses, also the button already selected; Tab or Enter only reaches it.
-                if (static_cast<const QFocusEvent*>(event)->reason() == Qt::MouseFocusReason) SetGiven(*ref);
-                emit OptionChosen(*ref);
-            }
+            // Qt gives the Tab stop to the button that had the focus, selected or not.
+            if (ref->array == Ctl::OnButton || ref->array == Ctl::OffButton) KeepPairTabStop(ref->index);
             break;
         default:
             break;
@@ -789,9 +777,18 @@ void ParamForm::SetFocus(CtlRef ref) {
         if (page && page->isAncestorOf(focusWidget())) tabs_->tabBar()->setFocus(Qt::OtherFocusReason);
         tabs_->setCurrentIndex(tab);
     }
-    focusTarget_ = w;
     w->setFocus(Qt::OtherFocusReason);
-    focusTarget_ = nullptr;
+}
+
+void ParamForm::KeepPairTabStop(int pair) {
+    QWidget* on = Widget({Ctl::OnButton, pair});
+    QWidget* off = Widget({Ctl::OffButton, pair});
+    const bool onSelected = Value({Ctl::OnButton, pair});
+    const bool offSelected = Value({Ctl::OffButton, pair});
+    // Tab and Shift+Tab stop on the selected button only, from where the arrow keys move the
+    // selection; with none selected, on either.
+    on->setFocusPolicy(onSelected || !offSelected ? Qt::StrongFocus : Qt::ClickFocus);
+    off->setFocusPolicy(offSelected || !onSelected ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
 bool ParamForm::IsActiveWindow() const {

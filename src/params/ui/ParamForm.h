@@ -73,7 +73,7 @@ public:
 signals:
     // A text box, time box or list lost the focus: its entry is to be committed.
     void EntryLeft(vq::CtlRef ref);
-    // An option button received the focus: its pair takes the value of that button.
+    // An option button was chosen (a click, Space or an arrow key): its pair takes its value.
     void OptionChosen(vq::CtlRef ref);
     void BlockClicked(int index);
 
@@ -107,6 +107,8 @@ private:
     void FormKeyDown(QKeyEvent* event);
     bool KeyPress(QLineEdit* box, CtlRef ref, QKeyEvent* event);
     void LeaveEntry(CtlRef ref);
+    // Keeps the Tab stop of an on/off pair on its selected button.
+    void KeepPairTabStop(int pair);
     void ShowAdjTab(bool shown);
 
     Program& prog_;
@@ -122,9 +124,6 @@ private:
     std::function<bool()> isActive_;
     bool refilling_ = false;
     bool forwarding_ = false;
-    // The control SetFocus is giving the focus to: the only one a focus move of the program's own
-    // may commit.
-    const QWidget* focusTarget_ = nullptr;
     std::optional<CtlRef> committing_;
 };
 
