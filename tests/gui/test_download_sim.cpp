@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -7,6 +8,9 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
+#include <ostream>
+#include <string>
+#include <vector>
 
 #include "ProgramOnSim.h"
 #include "app/ui/ConditionsDialog.h"
@@ -138,6 +142,45 @@ TEST_F(DownloadSim, WritesTheFormThenFixesAndKeepsTheStationNumber) {
     EXPECT_EQ(1, Held(P("STNO"), true));
     EXPECT_FALSE(prog.settings.DwnSilent);
     EXPECT_TRUE(main->isEnabled());
+}
+
+// What the progress window shows while the main window waits.
+struct Seen {
+    std::string label;
+    bool owned;  // a dialog of the main window
+    bool breakUsable;
+    bool operator==(const Seen&) const = default;
+};
+
+void PrintTo(const Seen& s, std::ostream* os) {
+    *os << "{\"" << s.label << "\", owned " << s.owned << ", break " << s.breakUsable << "}";
+}
+
+// Every transfer's window, the FIX window loaded anew after the write included, is a dialog of the
+// main window, which the window manager keeps in front of it; while the main window waits disabled,
+// Break stays usable.
+TEST_F(DownloadSim, EveryTransferWindowIsADialogOfTheMainWindow) {
+    std::vector<Seen> seen;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        ProgressDialog* p = host->Progress();
+        if (!p->IsLoaded() || !p->Window()->isVisible() || main->isEnabled()) return;
+        const QWindow* w = p->Window()->windowHandle();
+        const Seen now{p->Label()->text().toStdString(), w && w->transientParent() == main->windowHandle(),
+                       p->BreakButton()->isVisible() && p->BreakButton()->isEnabled()};
+        if (seen.empty() || !(seen.back() == now)) seen.push_back(now);
+    });
+    watch.start(10);
+    prompts.Expect(prog.Msg(msg::kUploadModbus), Answer::Ok);
+    main->Button(QStringLiteral("btnUpL"))->click();
+    prompts.Expect(prog.Msg(msg::kDownloadConfirm), Answer::Ok);
+    main->Button(QStringLiteral("btnDwnL"))->click();
+    watch.stop();
+    ASSERT_TRUE(prompts.AllConsumed()) << prompts.shown.back().text;
+    EXPECT_EQ((std::vector<Seen>{{kProgressWait, true, true},
+                                 {kProgressWriting, true, true},
+                                 {kProgressFixing, true, false}}),
+              seen);
 }
 
 TEST_F(DownloadSim, AFailedDownloadSendsNoFix) {

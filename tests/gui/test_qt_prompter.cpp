@@ -36,7 +36,7 @@ SeenBox AskAndRead(const Prompt& prompt, Answer& answer) {
     return seen;
 }
 
-TEST(QtPrompter, BoxBelongsToAWindowInSightAndOffersNoMinimiseOrMaximise) {
+TEST(QtPrompter, BoxBelongsToTheWindowInFrontAndOffersNoMinimiseOrMaximise) {
     QMainWindow main;
     main.show();
     QDialog progress;
@@ -61,6 +61,17 @@ TEST(QtPrompter, BoxBelongsToAWindowInSightAndOffersNoMinimiseOrMaximise) {
     EXPECT_FALSE(box.flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     EXPECT_TRUE(box.flags & Qt::WindowCloseButtonHint);
     EXPECT_TRUE(box.flags & Qt::CustomizeWindowHint) << "the hints as given, not the toolkit's defaults";
+
+    // A modal dialog in front (the multi-station window) while the user works in another program:
+    // the modal dialog's, or a click on it could raise it over the box that it waits for.
+    QDialog multi(&main);
+    multi.setModal(true);
+    multi.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&multi));
+    QApplication::setActiveWindow(nullptr);
+    ASSERT_EQ(nullptr, QApplication::activeWindow());
+    box = AskAndRead({"Stop?", "VQ Loader", Buttons::OkCancel, Icon::None}, answer);
+    EXPECT_EQ(&multi, box.owner);
 }
 
 }  // namespace

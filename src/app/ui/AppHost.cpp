@@ -104,7 +104,7 @@ void AppHost::LoadMainWindow() {
 }
 
 void AppHost::StartProtocolTimer(bool modbus) {
-    progress_ = std::make_unique<ProgressDialog>(prog_);
+    progress_ = std::make_unique<ProgressDialog>(prog_, mainForm_.get());
     // The main window stays on top of other windows only while the progress window is there.
     progress_->SetOnUnload([this] { mainForm_->SetOnTop(false); });
     if (modbus) {

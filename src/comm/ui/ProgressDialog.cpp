@@ -29,7 +29,7 @@ protected:
 
 }  // namespace
 
-ProgressDialog::ProgressDialog(Program& prog) : prog_(prog) {}
+ProgressDialog::ProgressDialog(Program& prog, QWidget* owner) : prog_(prog), owner_(owner) {}
 
 ProgressDialog::~ProgressDialog() {
     delete dialog_;
@@ -58,6 +58,7 @@ void ProgressDialog::Load() {
     layout->addWidget(bar_);
     layout->addWidget(breakButton_, 0, Qt::AlignHCenter);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    if (owner_) platform::MakeDialogOf(*dlg, *owner_);
     dialog_ = dlg;
     step_ = 0;
 }

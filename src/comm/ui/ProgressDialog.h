@@ -15,13 +15,14 @@ class QTimer;
 namespace vq {
 
 // The progress dialog "Communication": a window of its own (not an MDI child), fixed in size and
-// centred on the screen, shown modeless while a transfer runs. It lives from Load to Unload.
+// centred on the screen, shown modeless while a transfer runs. It lives from Load to Unload; each
+// load is a dialog of the owner (the main window), kept in front of it.
 class ProgressDialog final : public ProgressView {
 public:
     static constexpr int kBarMax = 1000;
     static constexpr int kTimerMs = 100;
 
-    explicit ProgressDialog(Program& prog);
+    explicit ProgressDialog(Program& prog, QWidget* owner = nullptr);
     ~ProgressDialog() override;
     ProgressDialog(const ProgressDialog&) = delete;
     ProgressDialog& operator=(const ProgressDialog&) = delete;
@@ -51,6 +52,7 @@ public:
 
 private:
     Program& prog_;
+    QPointer<QWidget> owner_;
     std::function<void()> onUnload_;
     QPointer<QDialog> dialog_;
     QLabel* label_ = nullptr;

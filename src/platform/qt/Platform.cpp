@@ -1,5 +1,6 @@
 #include "platform/qt/Platform.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -51,6 +52,23 @@ void SetStaysOnTop(QWidget& window, bool onTop) {
     // manager (and a screen reader) loses it; the window system takes this hint on the window as it is.
     window.overrideWindowFlags(flags);
     native->setFlags(flags);
+}
+
+void MakeDialogOf(QWidget& dialog, QWidget& owner) {
+    // Both need their window of the window system for the tie; made now, they are shown later.
+    dialog.winId();
+    owner.winId();
+    dialog.windowHandle()->setTransientParent(owner.windowHandle());
+}
+
+QWidget* DialogOwner() {
+    for (QWidget* w : {QApplication::activeModalWidget(), QApplication::activeWindow()}) {
+        if (w && w->isVisible()) return w;
+    }
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->isVisible() && top->windowType() == Qt::Window) return top;
+    }
+    return nullptr;
 }
 
 }  // namespace vq::platform

@@ -29,4 +29,14 @@ private:
 // window of the window system, neither hidden nor made anew.
 void SetStaysOnTop(QWidget& window, bool onTop);
 
+// Makes `dialog` a dialog of `owner` for the window manager, which keeps it in front of the owner
+// whatever the user clicks there. It stays a window of its own: disabling the owner while it waits
+// for a transfer leaves the dialog's buttons working.
+void MakeDialogOf(QWidget& dialog, QWidget& owner);
+
+// The window a message box or a file or print dialog belongs to: the modal dialog in front, else the
+// active window, else the main window. One of no window, or of a window out of sight (the progress
+// window hidden just before an error box), could go under the main window.
+[[nodiscard]] QWidget* DialogOwner();
+
 }  // namespace vq::platform

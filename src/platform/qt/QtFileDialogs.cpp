@@ -1,10 +1,10 @@
 #include "platform/qt/QtFileDialogs.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 
 #include "platform/qt/FileFilter.h"
+#include "platform/qt/Platform.h"
 
 namespace vq {
 namespace {
@@ -12,7 +12,7 @@ namespace {
 // The dialog starts in the request's folder, the file name box holding the proposed name or nothing.
 // Folder and name are set apart: a path given whole would be split at its last separator.
 std::optional<std::string> Run(const FileDialogRequest& r, QFileDialog::AcceptMode mode) {
-    QFileDialog dialog(QApplication::activeWindow(), QString(), QString(), platform::DialogFilter(r.filter));
+    QFileDialog dialog(platform::DialogOwner(), QString(), QString(), platform::DialogFilter(r.filter));
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (!r.initDir.empty()) dialog.setDirectory(QString::fromStdString(r.initDir));

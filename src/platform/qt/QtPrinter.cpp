@@ -1,12 +1,13 @@
 #include "platform/qt/QtPrinter.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QWidget>
 #include <cstring>
+
+#include "platform/qt/Platform.h"
 
 namespace vq {
 namespace {
@@ -43,7 +44,7 @@ QtPrinter::QtPrinter(const QString& pdfFile) {
 
 std::optional<PrintSetup> QtPrinter::ShowPrinter(PageOrientation orientation) {
     printer_.setPageOrientation(ToQt(orientation));
-    QPrintDialog dialog(&printer_, QApplication::activeWindow());
+    QPrintDialog dialog(&printer_, platform::DialogOwner());
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return PrintSetup{printer_.copyCount(), FromQt(printer_.pageLayout().orientation())};
 }

@@ -5,22 +5,9 @@
 #include <QMessageBox>
 #include <QSpacerItem>
 
+#include "platform/qt/Platform.h"
+
 namespace vq {
-namespace {
-
-// The box is a dialog of the window the user works in: the active window, else the program's main
-// window. One of no window, or of a window out of sight (the progress dialog hidden just before an
-// error box), could go under a main window that stays on top.
-QWidget* Owner() {
-    QWidget* active = QApplication::activeWindow();
-    if (active && active->isVisible()) return active;
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (top->isVisible() && top->windowType() == Qt::Window) return top;
-    }
-    return nullptr;
-}
-
-}  // namespace
 
 QString QtPrompter::DisplayText(const std::string& text) {
     QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -30,7 +17,7 @@ QString QtPrompter::DisplayText(const std::string& text) {
 }
 
 Answer QtPrompter::Ask(const Prompt& prompt) {
-    QMessageBox box(Owner());
+    QMessageBox box(platform::DialogOwner());
     // A title, a close box and nothing else: a question has no use for minimise or maximise, and a
     // window manager that honours these hints offers neither.
     box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
