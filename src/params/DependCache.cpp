@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "params/FormDisplay.h"
 #include "params/Lookups.h"
 #include "params/ValueCoding.h"
 
@@ -19,7 +20,7 @@ void FromBox(StationRec& st, const ParaFormControls& form, int box, std::int32_t
     const CtlRef ref{Ctl::Text1, box};
     const int k = ParaIndexByCode(st, form.Tag(ref));
     if (IsAbsent(st, k)) return;
-    if (const auto r = BoxTextToValue(st, form.Text(ref), k, false, form.Given(ref))) field = r->ClampVal;
+    if (const auto r = BoxTextToValue(st, form.Text(ref), k, {.given = form.Given(ref)})) field = r->ClampVal;
 }
 
 }  // namespace
@@ -49,11 +50,19 @@ void DependCacheLoad(StationRec& st) {
 }
 
 void DependCacheFromForm(StationRec& st, ParaFormControls& form) {
+    // A list that stands for its held value gives that value, as the display read it: the texts
+    // were drawn under it, also where it lies beyond the list's items.
+    const auto listValue = [&](int i) {
+        const ParaRec* p = ParaByCode(st, form.Tag({Ctl::Combo1, i}));
+        const int shown = form.ListIndex(i);
+        return p && ListStandsForHeld(*p, shown, form.ListCount(i), form.Given({Ctl::Combo1, i})) ? p->Value
+                                                                                                  : shown;
+    };
     int dp = 0;
     for (int i = 0; i < form.Count(Ctl::Combo1); ++i) {
         const std::string tag = form.Tag({Ctl::Combo1, i});
-        if (tag == ":PVD") dp = form.ListIndex(i);
-        if (tag == ":PVT") st.InputType = form.ListIndex(i);
+        if (tag == ":PVD") dp = listValue(i);
+        if (tag == ":PVT") st.InputType = listValue(i);
     }
     dp = EffectiveDecimals(dp, st.InputType);
     st.DecPoint = dp;

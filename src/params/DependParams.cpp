@@ -24,7 +24,7 @@ bool IsLinearInput(std::int32_t inputType) {
 // keeps the value it still means under the new cache, so only what the change reinterprets moves.
 void StoreFromBox(StationRec& st, const ParaFormControls& form, int box, int k) {
     const CtlRef ref{Ctl::Text1, box};
-    if (const auto r = BoxTextToValue(st, form.Text(ref), k, false, form.Given(ref))) {
+    if (const auto r = BoxTextToValue(st, form.Text(ref), k, {.given = form.Given(ref)})) {
         st.Para[static_cast<std::size_t>(k)].Value = r->ClampVal;
     }
 }

@@ -69,10 +69,8 @@ void Text1Commit(Program& prog, Prompter& prompter, ParaFormControls& form, int 
     ParaRec& p = st.Para[static_cast<std::size_t>(k)];
 
     const std::string text = form.Text(ref);
-    // The value before this commit: a set value takes the limited number into Value while it is
-    // converted, and a No to kOutOfLimits must still keep the value the entry had.
     const std::int32_t previous = p.Value;
-    const bool untouched = !form.Given(ref) && text == ParaValueText(st, k);
+    const bool held = TextStandsForHeld(st, k, text, form.Given(ref));
     const bool number = p.Type == 8 ? IsHexText(text) : IsDecimalText(text);
     if (!number) {
         ShowMsg(prompter, prog, msg::kNotANumber);
@@ -80,19 +78,19 @@ void Text1Commit(Program& prog, Prompter& prompter, ParaFormControls& form, int 
         // An over-long number is limited like any number outside the limits (kOutOfLimits), which
         // is what taking it as the largest 16-bit number would lead to.
         const std::optional<RangeResult> converted =
-            BoxTextToValue(st, text, k, prog.settings.IsSVPara != 0, form.Given(ref));
+            BoxTextToValue(st, text, k, {.setValue = prog.settings.IsSVPara != 0, .given = form.Given(ref)});
         std::int32_t v =
             converted ? AskLimit(prog, prompter, msg::kOutOfLimits, *converted, previous) : previous;
         // A box passed through changes nothing, so it asks nothing of a pair the controller
         // already holds crossed.
-        if (!(untouched && v == previous))
+        if (!(held && v == previous))
             v = AskLimit(prog, prompter, msg::kCrossesPartner, ClampPair(st, tag, v), previous);
         p.Value = v;
     }
     form.SetText(ref, ParaValueText(st, k));
     // Passing through a box changes nothing, so nothing depends on it anew; a limit's dependents
     // would otherwise be read back from their rounded texts.
-    if (!(untouched && p.Value == previous)) ParaDependChange(prog, form, k);
+    if (!(held && p.Value == previous)) ParaDependChange(prog, form, k);
     ChangMarkUpdate(prog, form, k);
 }
 
@@ -109,7 +107,10 @@ void TimeHMCommit(Program& prog, Prompter& prompter, ParaFormControls& form, Ctl
     const std::string previousPart = hours ? hoursText : minutesText;
 
     const std::optional<std::int64_t> typed = TimeNumber(form.Text(box));
-    if (!typed) {
+    if (TimeStandsForHeld(p, form.Text(hoursBox), form.Text(minutesBox), form.Given(box))) {
+        // Passed through: the pair keeps its time, also one the boxes could not take (over 99 h
+        // 59 m, or below 0).
+    } else if (!typed) {
         ShowMsg(prompter, prog, msg::kNotANumber);
         form.SetText(box, previousPart);
     } else {
@@ -139,7 +140,7 @@ void Combo1Commit(Program& prog, ParaFormControls& form, int list) {
     // A list left where its value put it keeps that value (which may lie beyond its last item), and
     // nothing depends on it anew; an item the user chose is taken, also the one shown.
     const int chosen = form.ListIndex(list);
-    if (form.Given({Ctl::Combo1, list}) || chosen != ShownListIndex(p, form.ListCount(list))) {
+    if (!ListStandsForHeld(p, chosen, form.ListCount(list), form.Given({Ctl::Combo1, list}))) {
         p.Value = chosen;
         ParaDependChange(prog, form, k);
     }
@@ -152,8 +153,8 @@ void OnOffCommit(Program& prog, ParaFormControls& form, CtlRef button) {
     if (IsAbsent(st, k)) return;
     ParaRec& p = st.Para[static_cast<std::size_t>(k)];
     const bool on = button.array == Ctl::OnButton;
-    // The focus reaching the button that already stands for the value chooses nothing new.
-    if (form.Given(button) || !PairShows(p, on)) {
+    // A button that stands for the value and that nobody chose changes nothing.
+    if (!PairStandsForHeld(p, on, form.Given(button))) {
         p.Value = on ? 1 : 0;
         ParaDependChange(prog, form, k);
     }

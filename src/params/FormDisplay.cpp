@@ -1,7 +1,6 @@
 #include "params/FormDisplay.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "params/DependCache.h"
 #include "params/DependParams.h"
@@ -12,8 +11,7 @@
 namespace vq {
 
 std::pair<std::string, std::string> TimeTexts(std::int32_t minutes) {
-    const auto hours = static_cast<std::int64_t>(std::floor(static_cast<double>(minutes) / 60));
-    return {std::to_string(hours), std::to_string(minutes % 60)};
+    return {std::to_string(minutes / 60), std::to_string(minutes % 60)};
 }
 
 int ShownListIndex(const ParaRec& p, int count) {
@@ -33,6 +31,18 @@ bool PairShows(const ParaRec& p, bool on) {
     return on == (p.Value != 0) && !Clamp(p.Value, p.MaxValue, p.MinValue).Changed();
 }
 
+bool TimeStandsForHeld(const ParaRec& p, const std::string& hours, const std::string& minutes, bool given) {
+    return !given && TimeTexts(p.Value) == std::pair{hours, minutes};
+}
+
+bool ListStandsForHeld(const ParaRec& p, int listIndex, int listCount, bool given) {
+    return !given && listIndex == ShownListIndex(p, listCount);
+}
+
+bool PairStandsForHeld(const ParaRec& p, bool on, bool given) {
+    return !given && PairShows(p, on);
+}
+
 void OnOffFromRec(StationRec& st, ParaFormControls& form, int pair) {
     const int k = ParaIndexByCode(st, form.Tag({Ctl::OnButton, pair}));
     if (IsAbsent(st, k)) return;
@@ -42,6 +52,9 @@ void OnOffFromRec(StationRec& st, ParaFormControls& form, int pair) {
 
 void Form1ParaDisplay(Program& prog, ParaFormControls& form) {
     StationRec& st = prog.Cur();
+    // The lists first: a value beyond its limits is limited in the record, and the texts are drawn
+    // under the decimal point and input type that the lists show and a download writes.
+    for (int i = 0; i < form.Count(Ctl::Combo1); ++i) ComboFromRec(st, form, i);
     DependCacheLoad(st);
     form.ClearGiven();
     for (int i = 0; i < form.Count(Ctl::Text1); ++i) {
@@ -55,7 +68,6 @@ void Form1ParaDisplay(Program& prog, ParaFormControls& form) {
         form.SetText({Ctl::Time_h, i}, hours);
         form.SetText({Ctl::Time_m, i}, minutes);
     }
-    for (int i = 0; i < form.Count(Ctl::Combo1); ++i) ComboFromRec(st, form, i);
     for (int i = 0; i < form.Count(Ctl::OnButton); ++i) OnOffFromRec(st, form, i);
     for (int i = 0; i < form.Count(Ctl::PILC); ++i) {
         const int k = ParaIndexByCode(st, form.Tag({Ctl::PILC, i}));

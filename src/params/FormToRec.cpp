@@ -16,7 +16,9 @@ namespace vq {
 namespace {
 
 // Takes one parameter's value from the form; in the collecting mode marks it, or reports it when
-// `inRange` is false.
+// `inRange` is false. A reported value stays out of the record: only a Yes to the report puts the
+// text entries at their limits (the download's commits), and what is not written keeps the value
+// the controller holds.
 struct Pass {
     Program& prog;
     ParaFormControls& form;
@@ -27,9 +29,10 @@ struct Pass {
     }
 
     void Take(ParaRec& p, std::int32_t value, bool inRange) {
-        p.Value = value;
-        if (quiet) return;
-        if (inRange) {
+        if (quiet) {
+            p.Value = value;
+        } else if (inRange) {
+            p.Value = value;
             p.WrtFlag = true;
         } else {
             Report(p);
@@ -52,8 +55,9 @@ void TextBoxesToRec(Pass& pass) {
         pass.prog.settings.IsSVPara = IsSetValueTag(tag) ? 1 : 0;
         if (IsAbsent(st, k)) continue;
         ParaRec& p = st.Para[static_cast<std::size_t>(k)];
-        const std::optional<RangeResult> r = BoxTextToValue(
-            st, pass.form.Text(ref), k, pass.prog.settings.IsSVPara != 0, pass.form.Given(ref));
+        const std::optional<RangeResult> r =
+            BoxTextToValue(st, pass.form.Text(ref), k,
+                           {.setValue = pass.prog.settings.IsSVPara != 0, .given = pass.form.Given(ref)});
         if (!r) {
             pass.NoNumber(p);
             continue;
@@ -77,8 +81,7 @@ void TimeBoxesToRec(Pass& pass) {
         const std::string hoursText = pass.form.Text(hoursBox);
         const std::string minutesText = pass.form.Text({Ctl::Time_m, i});
         std::int64_t whole = p.Value;
-        // Boxes that show what the record holds keep it (a negative time does not read back).
-        if (pass.form.Given(hoursBox) || TimeTexts(p.Value) != std::pair{hoursText, minutesText}) {
+        if (!TimeStandsForHeld(p, hoursText, minutesText, pass.form.Given(hoursBox))) {
             const auto hours = ReadDecimal(hoursText);
             const auto minutes = ReadDecimal(minutesText);
             if (!hours || !minutes) {
@@ -92,9 +95,9 @@ void TimeBoxesToRec(Pass& pass) {
     }
 }
 
-// Lists and on/off pairs: the value each visible one stands for. One the user did not choose since
-// the record was shown, still at the position its value shows, keeps that value: a list's may lie
-// beyond its last item, a pair's within its limits may be more than 1. A pair has no range test.
+// Lists and on/off pairs: the value each visible one stands for. One that stands for its held value
+// keeps it: a list's may lie beyond its last item, a pair's within its limits may be more than 1.
+// A pair has no range test.
 void ChoicesToRec(Pass& pass, Ctl array) {
     StationRec& st = pass.prog.Cur();
     for (int i = 0; i < pass.form.Count(array); ++i) {
@@ -103,14 +106,14 @@ void ChoicesToRec(Pass& pass, Ctl array) {
         const int k = ParaIndexByCode(st, pass.form.Tag(ref));
         if (IsAbsent(st, k)) continue;
         ParaRec& p = st.Para[static_cast<std::size_t>(k)];
-        const bool kept = !pass.form.Given(ref);
+        const bool given = pass.form.Given(ref);
         if (array == Ctl::OnButton) {
             const bool on = pass.form.Value(ref);
-            pass.Take(p, kept && PairShows(p, on) ? p.Value : on ? 1 : 0, true);
+            pass.Take(p, PairStandsForHeld(p, on, given) ? p.Value : on ? 1 : 0, true);
             continue;
         }
         const int shown = pass.form.ListIndex(i);
-        const int v = kept && shown == ShownListIndex(p, pass.form.ListCount(i)) ? p.Value : shown;
+        const int v = ListStandsForHeld(p, shown, pass.form.ListCount(i), given) ? p.Value : shown;
         pass.Take(p, v, !Clamp(v, p.MaxValue, p.MinValue).Changed());
     }
 }

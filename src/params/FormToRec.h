@@ -6,9 +6,10 @@
 namespace vq {
 
 // The whole form into the current station's record in one pass: every visible editor whose tag
-// names a parameter gives it its Value. In the collecting mode (quiet false) the pass also marks for
-// writing every value it accepted and reports the others: a line each in RngErrText (RngErrFlag),
-// and for text boxes an entry in the station's row of RngErrList. The pass never stops half-way: a
+// names a parameter gives it its Value. In the collecting mode (quiet false) the pass stores and
+// marks for writing every value it accepts and reports the others without storing them: a line each
+// in RngErrText (RngErrFlag), and for text boxes an entry in the station's row of RngErrList. So a
+// No to the report leaves the record as the controller holds it. The pass never stops half-way: a
 // text that does not convert leaves its parameter as it was and unmarked (reported when collecting).
 // The callers clear the write marks first; the pass clears none.
 void FormToRec(Program& prog, ParaFormControls& form, bool quiet);

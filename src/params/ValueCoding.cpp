@@ -239,14 +239,20 @@ std::optional<RangeResult> TextToValue(StationRec& st, std::string_view text, in
     }
 }
 
-std::optional<RangeResult> BoxTextToValue(StationRec& st, std::string_view text, int index, bool isSVPara,
-                                          bool given) {
+bool TextStandsForHeld(const StationRec& st, int index, std::string_view text, bool given) {
+    return !given && text == ParaValueText(st, index);
+}
+
+std::optional<RangeResult> BoxTextToValue(StationRec& st, std::string_view text, int index, BoxReading box) {
     if (!ValidIndex(index)) return std::nullopt;
     ParaRec& p = st.Para[static_cast<std::size_t>(index)];
     const std::int32_t held = p.Value;
-    const bool meansHeld = !given && text == ParaValueText(st, index);
-    std::optional<RangeResult> r = TextToValue(st, text, index, isSVPara);
-    if (!r || !meansHeld) return r;
+    const bool standsForHeld = TextStandsForHeld(st, index, text, box.given);
+    std::optional<RangeResult> r = TextToValue(st, text, index, box.setValue);
+    // Reading a box writes nothing (the coding stores a set value's limited number): the caller
+    // decides what is stored, and a refused range report must leave the record as it was.
+    p.Value = held;
+    if (!r || !standsForHeld) return r;
     // The held value is judged, not its rounded text: a value next to its limit may show a text
     // that converts to just beyond the limit, one just beyond it a text that converts to within.
     return RawLimits(st, p, held);

@@ -26,15 +26,25 @@ namespace vq {
 [[nodiscard]] std::optional<RangeResult> TextToValue(StationRec& st, std::string_view text, int index,
                                                      bool isSVPara);
 
+// Whether a text box stands for the value its entry holds (as the other kinds of entry, see
+// TimeStandsForHeld): nobody gave its text since the record was shown, and it is exactly what
+// ParaValueText gives for the entry's Value under the cache as it stands.
+[[nodiscard]] bool TextStandsForHeld(const StationRec& st, int index, std::string_view text, bool given);
+
+// What the caller knows of the box whose text BoxTextToValue reads.
+struct BoxReading {
+    bool setValue = false;  // a set-value box (IsSVPara)
+    bool given = false;     // typed, pasted or loaded since the record was shown
+};
+
 // TextToValue for the text of a box on the form. The display rounds (raw 6073 shows "71.5" with one
-// decimal), so converting a box the user never touched would move the controller's value. A text
-// given by the user or a parameter file is converted as it reads, also where it equals what the
-// box showed. Any other text that is exactly what ParaValueText gives for the entry's Value under
-// the cache as it stands means that Value: it is put to the limits the conversion applies, so it is
-// kept when it lies within them (also where its rounded text would convert to just beyond them, and
+// decimal), so converting a box that stands for its held value (TextStandsForHeld) would move the
+// controller's value: that value is put to the limits the conversion applies instead, so it is kept
+// when it lies within them (also where its rounded text would convert to just beyond them, and
 // where its text lies beyond the display's -1999 to 9999) and limited and reported when it lies
-// beyond them. A text the cache now reads otherwise is converted as it reads.
+// beyond them. Any other text, a given one also where it equals what the box showed, is converted
+// as it reads. Unlike TextToValue, it writes nothing into the record.
 [[nodiscard]] std::optional<RangeResult> BoxTextToValue(StationRec& st, std::string_view text, int index,
-                                                        bool isSVPara, bool given);
+                                                        BoxReading box);
 
 }  // namespace vq

@@ -4,12 +4,9 @@
 
 #include "FormFixture.h"
 #include "core/Messages.h"
-#include "loader/DefLoader.h"
-#include "loader/DefinitionFile.h"
 #include "params/DependParams.h"
 #include "params/EditCommits.h"
 #include "params/FormDisplay.h"
-#include "params/FormToRec.h"
 #include "params/NumericHelpers.h"
 
 namespace vq {
@@ -232,6 +229,22 @@ TEST_F(EditCommits, DecimalPointRescalesTheInputRange) {
     EXPECT_EQ("-1999 - 9999", form.ToolTip(Box(":PVF")));
 }
 
+// After a parameter file was loaded every box counts as given; a new decimal point redraws the
+// values that depend on it, which then stand for what they hold again: raw 6073 of -50.3 .. 120.1
+// shows "53" of -50 .. 120, which would read 6059.
+TEST_F(EditCommits, DecimalPointChangedAfterALoadKeepsWhatTheValuesHold) {
+    const std::pair<const char*, std::int32_t> held[] = {
+        {":PVT", 3}, {":PVD", 1}, {":PVB", -503}, {":PVF", 1201}, {"FNSV", 6073}};
+    for (const auto& [code, v] : held) P(code).Value = v;
+    Form1ParaDisplay(prog, form);
+    for (int i = 0; i < form.Count(Ctl::Text1); ++i) form.SetGiven({Ctl::Text1, i});
+    form.SetListIndex(List(":PVD").index, 0);
+    form.SetGiven(List(":PVD"));
+    Combo1Commit(prog, form, List(":PVD").index);
+    EXPECT_EQ("53", Shown("FNSV"));
+    EXPECT_EQ(6073, P("FNSV").Value);
+}
+
 TEST_F(EditCommits, InputTypeCrossingClassesWithTwoDecimals) {
     P(":PVT").Value = 3;
     P(":PVD").Value = 2;
@@ -315,33 +328,6 @@ TEST_F(EditCommits, DependentsMoveOnlyWhereTheChangeReachesThem) {
     Type("DO2T", "5");  // alarm 2's low set point becomes a deviation, its high one stays absolute
     EXPECT_EQ((std::set<std::string>{"DO2T", ":AL2"}), ChangedSince(before));
     EXPECT_EQ(text, Shown(":AL2")) << "the set point keeps its text";
-}
-
-// The lists' own definition: a list parameter whose limits reach beyond its items, as a controller
-// of a later firmware may hold it.
-TEST(FormToRecLists, AValueBeyondTheItemsStaysUntilAnItemIsChosen) {
-    const DefReadResult def = ParseDefinition(
-        "0,\"M512\",72,744,0,0\r\n\":REV\",\"REV\",3,11,0,3,9,0,9,631,0,0\r\n");
-    ASSERT_TRUE(def.ok()) << def.failure.reason;
-    Program prog;
-    ApplyDefAll(prog.stations, def.def);
-    test::FakeParaForm form;
-    const int list = form.Find(Ctl::Combo1, ":REV").index;
-    ASSERT_LT(form.ListCount(list), 9);
-    ParaRec& p = prog.Cur().Para[0];
-    p.Value = 8;
-    Form1ParaDisplay(prog, form);
-    ASSERT_EQ(form.ListCount(list) - 1, form.ListIndex(list)) << "shown as the last item";
-
-    FormToRec(prog, form, false);
-    EXPECT_EQ(8, p.Value);
-    EXPECT_TRUE(p.WrtFlag);
-    Combo1Commit(prog, form, list);
-    EXPECT_EQ(8, p.Value) << "passed through";
-
-    form.SetGiven({Ctl::Combo1, list});  // the shown item chosen
-    FormToRec(prog, form, true);
-    EXPECT_EQ(form.ListCount(list) - 1, p.Value);
 }
 
 }  // namespace

@@ -75,7 +75,7 @@ TEST_F(FormDisplay, ListsTakeTheirPositionFromTheRecord) {
 
 TEST_F(FormDisplay, TimesPairsAndTexts) {
     const std::pair<std::int32_t, std::pair<std::string, std::string>> times[] = {
-        {0, {"0", "0"}}, {125, {"2", "5"}}, {5999, {"99", "59"}}, {-5, {"-1", "-5"}}};
+        {0, {"0", "0"}}, {125, {"2", "5"}}, {5999, {"99", "59"}}, {-5, {"0", "-5"}}, {-90, {"-1", "-30"}}};
     for (const auto& [value, texts] : times) EXPECT_EQ(texts, TimeTexts(value)) << value;
 
     P("TM1R").Value = 125;

@@ -40,16 +40,16 @@ TEST_F(FormToRecTest, CollectingMarksWhatIsInRangeAndReportsTheRest) {
     form.SetText({Ctl::Time_m, sftm.index}, "30");
     form.SetListIndex(List(":REV").index, -1);  // nothing selected
     form.SetValue(form.Find(Ctl::OffButton, "STBY"), true);
+    const FormState before = Now();
     Collect();
 
-    EXPECT_EQ(9999, P(":::P").Value) << "a text box takes its limit";
-    EXPECT_FALSE(P(":::P").WrtFlag);
+    // What is reported stays out of the record until the report is answered.
+    for (const char* code : {":::P", "SFTM", ":REV"}) {
+        EXPECT_EQ(before.values[ParaIndexByCode(St(), code)], P(code).Value) << code;
+        EXPECT_FALSE(P(code).WrtFlag) << code;
+    }
     EXPECT_EQ(100, P(":::I").Value);
     EXPECT_TRUE(P(":::I").WrtFlag);
-    EXPECT_EQ(150, P("SFTM").Value) << "a time is stored as it stands";
-    EXPECT_FALSE(P("SFTM").WrtFlag);
-    EXPECT_EQ(-1, P(":REV").Value);
-    EXPECT_FALSE(P(":REV").WrtFlag);
     EXPECT_EQ(0, P("STBY").Value);
     EXPECT_TRUE(P("STBY").WrtFlag) << "a pair is marked even unchanged";
     EXPECT_EQ(std::vector<int>{Box(":::P").index}, RowBoxes()) << "only text boxes are listed";
@@ -118,7 +118,7 @@ TEST_F(FormToRecTest, UntouchedValuesAtTheirLimitsAreJudgedByWhatTheyHold) {
     Form1ParaDisplay(prog, form);
     ASSERT_EQ("1001", Shown("SV=1"));
     Collect();
-    EXPECT_EQ(9980, P("SV=1").Value);
+    EXPECT_EQ(9981, P("SV=1").Value) << "reported, and kept until the report is answered";
     EXPECT_FALSE(P("SV=1").WrtFlag);
     ASSERT_FALSE(RowBoxes().empty());
     for (int box : RowBoxes()) EXPECT_EQ("SV=1", form.Tag({Ctl::Text1, box})) << "only its boxes are listed";
@@ -172,8 +172,11 @@ TEST_F(FormToRecTest, AValueBeyondTheDisplayIsKeptUntilTyped) {
 
     form.SetGiven(Box(":AR1"));
     Collect();
-    EXPECT_EQ(8334, P(":AR1").Value) << "9999 of the span";
+    EXPECT_EQ(9000, P(":AR1").Value) << "reported, and kept until the report is answered";
+    EXPECT_FALSE(P(":AR1").WrtFlag);
     EXPECT_EQ("head\r\n" + Line("Ar1"), prog.rangeErrors.RngErrText);
+    FormToRec(prog, form, true);
+    EXPECT_EQ(8334, P(":AR1").Value) << "9999 of the span";
 }
 
 TEST_F(FormToRecTest, QuietModeStoresValuesOnly) {

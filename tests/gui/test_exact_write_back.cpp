@@ -235,6 +235,8 @@ struct EditRow {
     // Acts on the form; returns the codes whose bytes are to change and fills `held` with what some
     // of them are to hold.
     std::set<std::string> (*act)(EditThenDownload&);
+    // The answer to the range report of the DownLoad after the act; none: no report comes.
+    std::optional<Answer> report = std::nullopt;
 };
 
 void PrintTo(const EditRow& r, std::ostream* os) { *os << r.name; }
@@ -245,16 +247,16 @@ public:
     void TearDown() override { StopProgram(); }
 
     using OffGridController::Choose;
+    using OffGridController::Editor;
     using OffGridController::OnForm;
     using OffGridController::P;
-    using OffGridController::prog;
+    using OffGridController::Reach;
     using OffGridController::Set;
     using OffGridController::Shown;
     using OffGridController::Type;
-    using OffGridController::Editor;
-    using OffGridController::Reach;
     using OffGridController::Upload;
     using OffGridController::form;
+    using OffGridController::prog;
 
     QWidget* Focused() const { return QApplication::focusWidget(); }
     // A click on a page's caption, where a real one arrives.
@@ -286,8 +288,58 @@ public:
         EXPECT_TRUE(prompts.AllConsumed()) << prompts.shown.back().text;
     }
 
+    // DownLoad, whose range report is answered `answer` (No stops it there); returns the report.
+    std::string DownloadWithReport(Answer answer) {
+        prompts.Expect(prog.Msg(msg::kDownloadConfirm), Answer::Ok);
+        prompts.Expect(std::nullopt, answer);
+        if (answer == Answer::No) prompts.Expect(prog.Msg(msg::kStopped), Answer::Ok);
+        main->Button(QStringLiteral("btnDwnL"))->click();
+        EXPECT_TRUE(prompts.AllConsumed()) << prompts.shown.back().text;
+        Activate();
+        const std::size_t back = answer == Answer::No ? 2 : 1;
+        return prompts.shown.size() < back ? std::string() : prompts.shown[prompts.shown.size() - back].text;
+    }
+    // Window > Multi writes the current station, its range report answered Yes.
+    void MultiWithReportYes() {
+        prompts.Expect(prog.Msg(msg::kMultiConfirm), Answer::Yes);
+        prompts.Expect(std::nullopt, Answer::Yes);
+        prompts.Expect(prog.Msg(msg::kMultiEnded), Answer::Ok);
+        test::WhenModal([](QWidget* w) {
+            auto* multi = dynamic_cast<MultiDwnDialog*>(w);
+            ASSERT_NE(nullptr, multi);
+            multi->Check1(0)->click();
+            multi->Command1()->click();  // runs to its end inside this click
+            multi->Command3()->click();
+        });
+        main->MenuItem("winMulti")->trigger();
+        EXPECT_TRUE(prompts.AllConsumed()) << prompts.shown.back().text;
+        Activate();
+    }
+    // The set values on the form that the controller holds above `limit`.
+    std::set<std::string> SetValuesAbove(std::int32_t limit) {
+        std::set<std::string> codes;
+        const StationRec& st = prog.Cur();
+        for (int k = 0; k <= st.ParaMax; ++k) {
+            const ParaRec& p = st.Para[k];
+            if (p.Type == 0 && p.LimMark == '?' && p.OrgValue > limit && OnForm(p)) codes.insert(p.Code.Str());
+        }
+        return codes;
+    }
+    // Passes through both boxes of a time pair.
+    void PassThroughTime(const char* code) {
+        for (Ctl box : {Ctl::Time_h, Ctl::Time_m}) {
+            Reach(form->Widget({box, *form->FirstTagged(Ctl::Time_h, code)}));
+            Leave();
+        }
+    }
+
     std::map<std::string, std::int32_t> held;
+    std::string firstReport;  // the report the final DownLoad must show again, when set
 };
+
+// 60.0 of the span -50.3 .. 120.1: the set-value high limit a controller holds below some of its set
+// values, which every DownLoad then reports.
+constexpr std::int32_t kLowSetValueLimit = 6473;
 
 TEST_P(EditThenDownload, OnlyWhatTheUserReachedChanges) {
     const EditRow& row = GetParam();
@@ -298,7 +350,14 @@ TEST_P(EditThenDownload, OnlyWhatTheUserReachedChanges) {
     ASSERT_FALSE(before.empty());
     const std::set<std::string> expected = row.act(*this);
     if (HasFatalFailure()) return;
-    Download();
+    if (row.report) {
+        const std::string report = DownloadWithReport(*row.report);
+        if (!firstReport.empty()) {
+            EXPECT_EQ(firstReport, report) << "the same entries reported again";
+        }
+    } else {
+        Download();
+    }
     EXPECT_EQ(expected, Changed(before, Memory()));
     for (const auto& [code, value] : held) EXPECT_EQ(value, Held(P(code.c_str()))) << code;
 }
@@ -400,6 +459,60 @@ INSTANTIATE_TEST_SUITE_P(
                     t.held["STBY"] = 1;
                     return std::set<std::string>{"STBY"};
                 }},
+        // A No to the range report keeps the record as the controller holds it: an unrelated
+        // edit redraws the form, and the next DownLoad reports the same entries again.
+        EditRow{"ReportAnsweredNoThenAnotherEdit", -503, 1201,
+                [](EditThenDownload& t) { t.Set("SV_LIMIT_H", kLowSetValueLimit); },
+                [](EditThenDownload& t) {
+                    EXPECT_FALSE(t.SetValuesAbove(kLowSetValueLimit).empty());
+                    t.firstReport = t.DownloadWithReport(Answer::No);
+                    t.Type(":HYS", QStringLiteral("2.0"));
+                    return std::set<std::string>{};
+                },
+                Answer::No},
+        // After a No, a raised limit reads its set values again: they keep what they hold.
+        EditRow{"ReportAnsweredNoThenTheLimitRaised", -503, 1201,
+                [](EditThenDownload& t) { t.Set("SV_LIMIT_H", kLowSetValueLimit); },
+                [](EditThenDownload& t) {
+                    t.DownloadWithReport(Answer::No);
+                    t.Type(":SVH", QStringLiteral("120.1"));
+                    return std::set<std::string>{":SVH"};
+                }},
+        // Multi leaves the reported set values unwritten and as held: the next DownLoad reports them
+        // again, and its Yes writes them at the limit.
+        EditRow{"MultiAnsweredYesThenDownLoad", -503, 1201,
+                [](EditThenDownload& t) { t.Set("SV_LIMIT_H", kLowSetValueLimit); },
+                [](EditThenDownload& t) {
+                    t.MultiWithReportYes();
+                    const std::set<std::string> above = t.SetValuesAbove(kLowSetValueLimit);
+                    EXPECT_FALSE(above.empty());
+                    for (const std::string& code : above) t.held[code] = kLowSetValueLimit;
+                    return above;
+                },
+                Answer::Yes},
+        // A decimal point held beyond its list's items shows as the last item, which the record
+        // takes (a change mark shows it); the texts are drawn under that decimal point, and
+        // everything else is written back as held.
+        EditRow{"DecimalPointHeldBeyondItsList", -503, 1201, [](EditThenDownload& t) { t.Set("DP_POS", 3); },
+                [](EditThenDownload& t) {
+                    EXPECT_EQ(QStringLiteral("-50.3"), t.Shown(":PVB"));
+                    t.held[":PVD"] = 2;
+                    return std::set<std::string>{":PVD"};
+                }},
+        // Times the boxes cannot take (over 99 h 59 m, below 0) are passed through without a
+        // question; reported as beyond their limits, they stay unwritten.
+        EditRow{"TimesBeyondTheBoxesPassedThrough", -503, 1201,
+                [](EditThenDownload& t) {
+                    t.Set("TM1R", 6005);
+                    t.Set("TM1S", -90);
+                },
+                [](EditThenDownload& t) {
+                    t.PassThroughTime("TM1R");
+                    t.PassThroughTime("TM1S");
+                    EXPECT_EQ("-1", t.form->Text({Ctl::Time_h, *t.form->FirstTagged(Ctl::Time_h, "TM1S")}));
+                    return std::set<std::string>{};
+                },
+                Answer::Yes},
         EditRow{"PairArrowPressed", -503, 1201, nullptr,
                 [](EditThenDownload& t) {
                     QWidget* off = t.Editor(Ctl::OffButton, "STBY");
