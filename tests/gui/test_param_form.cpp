@@ -211,6 +211,10 @@ TEST_F(ParamFormTest, KeysTypedIntoEntryBoxes) {
     QTest::keyClick(i, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(i, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(QStringLiteral("5.5"), i->text());
+    // A drop would pass by the key filter and the commit: no box takes one.
+    for (Ctl a : {Ctl::Text1, Ctl::Time_h, Ctl::Time_m}) {
+        for (int n = 0; n < form->Count(a); ++n) EXPECT_FALSE(form->Widget({a, n})->acceptDrops());
+    }
 }
 
 TEST_F(ParamFormTest, EnterGoesToTheNextEntryAndWraps) {
@@ -629,6 +633,15 @@ TEST_F(ParamFormTest, TheUsersActsMarkTheirEntries) {
 
     form->Form_Activate();
     for (const CtlRef ref : {p, rev, pmv}) EXPECT_FALSE(form->Given(ref)) << form->Tag(ref);
+
+    // The mark comes before the commit: a click on the button already selected chooses it too, so
+    // a pair holding 2 (shown ON) takes 1.
+    ParaRec& pair = *ParaByCode(prog->Cur(), ":PMV");
+    pair.MaxValue = 3;
+    pair.Value = 2;
+    form->Form_Activate();
+    Mouse(form->Widget(Find(Ctl::OnButton, ":PMV")));
+    EXPECT_EQ(1, pair.Value);
 }
 
 // Only a button the user chooses (a click, Space, an arrow key) is chosen: Qt handing the focus

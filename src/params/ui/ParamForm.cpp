@@ -492,6 +492,9 @@ ParamForm::Parts ParamForm::AddEmptyFrame(const Metrics& m, const EditorSpot& at
 
 QLineEdit* ParamForm::NewLineEdit(QWidget* parent, int maxLength, int width, CtlRef ref) {
     auto* box = new QLineEdit(parent);
+    // A text dropped in would pass by the key filter, and no commit would follow: typing and
+    // pasting are the ways in.
+    box->setAcceptDrops(false);
     box->setValidator(new TypedLength(maxLength, box));
     box->setFixedWidth(width);
     box->setAlignment(Qt::AlignRight);
