@@ -134,7 +134,7 @@ TEST_F(ParaFileTest, WholeFormRoundTrip) {
 // A file is loaded to make controllers alike: its texts are taken as they read, also where a box
 // already shows the same text for a value between the display's steps. With a span of 1003 and no
 // decimals raw 6073 and 6074 both show "609", which reads 6072.
-TEST_F(ParaFileTest, ALoadedFileGivesControllersThatShowTheSameTheSameValues) {
+TEST_F(ParaFileTest, ALoadedFileGivesControllersThatShowTheSameTextTheSameValue) {
     P(":PVF").Value = 1003;
     P("FNSV").Value = 6073;
     Form1ParaDisplay(prog, form);
@@ -150,7 +150,7 @@ TEST_F(ParaFileTest, ALoadedFileGivesControllersThatShowTheSameTheSameValues) {
     }
 }
 
-TEST_F(ParaFileTest, LinesInThePartsOrderAndNotation) {
+TEST_F(ParaFileTest, OneLinePerEntryByKindThenIndexInItemNotation) {
     HideAllEditors();
     const CtlRef p = Box(":::P"), stno = Box("STNO"), sftm = form.Find(Ctl::Time_h, "SFTM");
     const CtlRef loc = List(":LOC"), rev = List(":REV");
