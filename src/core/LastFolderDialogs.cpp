@@ -3,15 +3,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/Utf8Path.h"
+
 namespace vq {
-namespace {
-
-// Requests and answers name files in UTF-8.
-std::filesystem::path FsPath(const std::string& utf8) {
-    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-}  // namespace
 
 std::optional<std::string> LastFolderDialogs::Open(const FileDialogRequest& request) {
     return Keep(dialogs_.Open(StartingHere(request)));
@@ -23,14 +17,14 @@ std::optional<std::string> LastFolderDialogs::Save(const FileDialogRequest& requ
 
 FileDialogRequest LastFolderDialogs::StartingHere(FileDialogRequest request) const {
     std::error_code error;
-    if (!folder_.empty() && std::filesystem::is_directory(FsPath(folder_), error)) request.initDir = folder_;
+    if (!folder_.empty() && std::filesystem::is_directory(PathFromUtf8(folder_), error)) request.initDir = folder_;
     return request;
 }
 
 std::optional<std::string> LastFolderDialogs::Keep(std::optional<std::string> chosen) {
     if (chosen && !chosen->empty()) {
-        const std::u8string folder = FsPath(*chosen).parent_path().u8string();
-        if (!folder.empty()) folder_.assign(folder.begin(), folder.end());
+        const std::string folder = Utf8FromPath(PathFromUtf8(*chosen).parent_path());
+        if (!folder.empty()) folder_ = folder;
     }
     return chosen;
 }

@@ -4,7 +4,7 @@
 #include <iterator>
 
 #include "TempFolder.h"
-#include "core/AtomicFile.h"
+#include "platform/AtomicFile.h"
 
 namespace vq {
 namespace {
