@@ -229,8 +229,8 @@ void SaveParaFile(Program& prog, Prompter& prompter, FileDialogs& dialogs, MainW
     if (name) {
         std::ostringstream lines;
         WriteParaFile(form, lines);
-        if (!WriteFileAtomic(PathFromUtf8(*name), lines.str()).ok()) {
-            ShowMsg(prompter, prog, msg::kParaFileWrite);
+        if (const FileWriteResult r = WriteFileAtomic(PathFromUtf8(*name), lines.str()); !r.ok()) {
+            ShowSaveFailure(prompter, prog, msg::kParaFileWrite, r.error == FileError::Incomplete);
             mainWindow.SetMainEnabled(true);
             return;
         }

@@ -8,7 +8,8 @@
 
 namespace vq {
 
-enum class FileError { None, NotFound, Other };
+// Incomplete: a save in place failed part way and the file's old bytes could not be put back.
+enum class FileError { None, NotFound, Other, Incomplete };
 
 struct FileWriteResult {
     FileError error = FileError::None;
@@ -20,16 +21,20 @@ struct FileWriteResult {
 // fails part way.
 using FileWriter = std::function<bool(std::FILE*, std::string_view)>;
 
-// Writes content to target so that target is either left as it was or holds all of content: the bytes
-// go to a new file beside it, which gets target's owner, group and mode before its first byte and
-// replaces target only when it is complete. On failure no temporary file is left. NotFound: the folder
-// of target does not exist.
-// A link is followed to the file it names, which is written or created; the link stays. Only an
-// ordinary file that its permission bits let this user write is written; for root, bits that let
-// anyone write (a file of no write bit at all is its owner's wish). A file that a new one cannot stand
-// for (this user cannot give the new one its owner and group, or it has other names), or that sits in
-// a folder where no new file may be made, is written in place: its new length is reserved first, so
-// that a full disk leaves it as it was, but a write failing part way leaves it incomplete.
+// Writes content to target so that target is either left as it was or holds all of content. NotFound:
+// the folder of target does not exist.
+// Links are followed to the file they name, which is written or created, and the links stay; in a
+// folder that is sticky and writable by all, only links of this user's or of the folder's owner are
+// followed (ChooseSaveWay and MayFollowLink in platform/SaveWay.h hold the rules). Only an ordinary
+// file that this user may write is written: the system's answer for an ordinary user, the permission
+// bits for root (a file of no write bit at all is its owner's wish).
+// Mostly the bytes go to a new file beside target, which gets target's owner, group and mode before
+// its first byte and replaces target only when it is complete. A file that a new one cannot stand for
+// (other names, an access list or extended attributes, an owner or group this user cannot give), one
+// in a folder where no new file may be made, and one mounted on its name, is written in place: the
+// file that was checked, never one put at the name since. Its new length is reserved first, so a
+// full disk leaves it as it was, and its old bytes (at most 1 MiB) are kept, so a write failing part
+// way puts them back; Incomplete where even that failed. On failure no temporary file is left.
 FileWriteResult WriteFileAtomic(const std::filesystem::path& target, std::string_view content,
                                 const FileWriter& writer = {});
 

@@ -12,7 +12,8 @@ namespace vq {
 FileReadError ReadOrdinaryFile(const std::filesystem::path& path, std::size_t maxBytes, std::string& out) {
     // Looked at before it is opened: opening a device acts on it (a serial port raises its lines).
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return errno == ENOENT ? FileReadError::NotFound : FileReadError::Unreadable;
+    if (::stat(path.c_str(), &st) != 0)
+        return errno == ENOENT ? FileReadError::NotFound : FileReadError::Unreadable;
     if (!S_ISREG(st.st_mode)) return FileReadError::NotOrdinary;
     if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) return FileReadError::TooLarge;
     // The name may have been given to something else since: not blocking, as opening a named pipe

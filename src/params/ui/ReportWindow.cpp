@@ -65,7 +65,8 @@ void ReportWindow::Save_Docu() {
 
 void ReportWindow::ShowFileError(FileError error) {
     if (error == FileError::None) return;
-    ShowMsg(prompter_, prog_, error == FileError::NotFound ? msg::kFileNotFound : msg::kCommError);
+    ShowSaveFailure(prompter_, prog_, error == FileError::NotFound ? msg::kFileNotFound : msg::kCommError,
+                    error == FileError::Incomplete);
 }
 
 std::string ReportWindow::Text() const {
