@@ -1,14 +1,12 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -20,6 +18,7 @@
 #include <vector>
 
 #include "FakeMainWindow.h"
+#include "FileSizeLimit.h"
 #include "FormFixture.h"
 #include "ScriptedFileDialogs.h"
 #include "TempFolder.h"
@@ -504,29 +503,6 @@ bool StopsAfterAFewBytes(std::FILE* f, std::string_view bytes) {
     return false;
 }
 
-// No file of this process grows past four bytes, nor is written beyond them, until the end of the
-// scope; a write there fails instead of ending the process.
-class FileSizeLimit {
-public:
-    FileSizeLimit() {
-        ::getrlimit(RLIMIT_FSIZE, &old_);
-        rlimit four = old_;
-        four.rlim_cur = 4;
-        signal_ = std::signal(SIGXFSZ, SIG_IGN);
-        EXPECT_EQ(0, ::setrlimit(RLIMIT_FSIZE, &four));
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, signal_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit old_{};
-    void (*signal_)(int) = nullptr;
-};
-
 const DiskCase kDiskCases[] = {
     {"NamedPipe", false,
      [](const fs::path& d, std::string&) {
@@ -764,8 +740,8 @@ TEST_P(ParaFileOnDisk, MessageAndBytesOnDisk) {
         if (c.breaks == Break::WriterStopsAfterAFewBytes) {
             EXPECT_EQ(FileError::Other, WriteFileAtomic(name, lines.str(), StopsAfterAFewBytes).error);
         } else {
-            std::optional<FileSizeLimit> limit;
-            if (c.breaks == Break::FileSizeLimitOfFourBytes) limit.emplace();
+            std::optional<test::FileSizeLimit> limit;
+            if (c.breaks == Break::FileSizeLimitOfFourBytes) limit.emplace(4);
             Save(name);
         }
     } else {
