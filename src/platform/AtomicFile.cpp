@@ -22,7 +22,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // The files saved are parameter files and reports of a few kilobytes; a save in place holds the old
-// bytes in memory until the new ones are on the disk.
+// bytes in memory until the new ones are on the disk, and refuses a larger file, as no file of the
+// program's, rather than write it without a way back.
 constexpr off_t kKeptBytesMax = 1 << 20;
 // As many links on the way as the system follows itself.
 constexpr int kLinksMax = 40;
@@ -290,6 +291,7 @@ int WriteInPlace(int folder, const std::string& leaf, const struct stat& checked
             return e;
         }
     }
+    // fdopen never truncates: the old bytes stay until the new ones overwrite them.
     std::FILE* f = ::fdopen(fd.get(), "wb");
     if (!f) return errno;
     fd.release();
