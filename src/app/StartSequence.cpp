@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "core/FileRead.h"
 #include "core/MessageFile.h"
+#include "platform/FileRead.h"
 
 namespace vq {
 namespace {

@@ -3,34 +3,31 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/Utf8Path.h"
+
 namespace vq {
-namespace {
-
-// Requests and answers name files in UTF-8.
-std::filesystem::path FsPath(const std::string& utf8) {
-    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-}  // namespace
 
 std::optional<std::string> LastFolderDialogs::Open(const FileDialogRequest& request) {
-    return Keep(dialogs_.Open(StartingHere(request)));
+    return Keep(request, dialogs_->Open(StartingHere(request)));
 }
 
 std::optional<std::string> LastFolderDialogs::Save(const FileDialogRequest& request) {
-    return Keep(dialogs_.Save(StartingHere(request)));
+    return Keep(request, dialogs_->Save(StartingHere(request)));
 }
 
 FileDialogRequest LastFolderDialogs::StartingHere(FileDialogRequest request) const {
+    const auto kept = folders_.find(request.defaultSuffix);
     std::error_code error;
-    if (!folder_.empty() && std::filesystem::is_directory(FsPath(folder_), error)) request.initDir = folder_;
+    if (kept != folders_.end() && std::filesystem::is_directory(PathFromUtf8(kept->second), error))
+        request.initDir = kept->second;
     return request;
 }
 
-std::optional<std::string> LastFolderDialogs::Keep(std::optional<std::string> chosen) {
+std::optional<std::string> LastFolderDialogs::Keep(const FileDialogRequest& request,
+                                                   std::optional<std::string> chosen) {
     if (chosen && !chosen->empty()) {
-        const std::u8string folder = FsPath(*chosen).parent_path().u8string();
-        if (!folder.empty()) folder_.assign(folder.begin(), folder.end());
+        const std::string folder = Utf8FromPath(PathFromUtf8(*chosen).parent_path());
+        if (!folder.empty()) folders_[request.defaultSuffix] = folder;
     }
     return chosen;
 }

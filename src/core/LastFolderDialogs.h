@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 
@@ -7,21 +8,26 @@
 
 namespace vq {
 
-// Open and save dialogs for one kind of file, starting in the folder of the file last chosen through
-// them during this run; until then, and once that folder is gone, where the request says.
+// Open and save dialogs that start in the folder of the file last chosen through them during this
+// run for the same kind of file (the extension the request proposes): Load and Save of parameter
+// files share one, the report's Save has its own. Until then, and once that folder is gone, they
+// start where the request says. The main window holds one, which every window of the program asks.
 class LastFolderDialogs final : public FileDialogs {
 public:
-    explicit LastFolderDialogs(FileDialogs& dialogs) : dialogs_(dialogs) {}
+    explicit LastFolderDialogs(FileDialogs& dialogs) : dialogs_(&dialogs) {}
+
+    // The dialogs shown from now on; the folders stay.
+    void SetDialogs(FileDialogs& dialogs) { dialogs_ = &dialogs; }
 
     std::optional<std::string> Open(const FileDialogRequest& request) override;
     std::optional<std::string> Save(const FileDialogRequest& request) override;
 
 private:
     [[nodiscard]] FileDialogRequest StartingHere(FileDialogRequest request) const;
-    std::optional<std::string> Keep(std::optional<std::string> chosen);
+    std::optional<std::string> Keep(const FileDialogRequest& request, std::optional<std::string> chosen);
 
-    FileDialogs& dialogs_;
-    std::string folder_;  // empty until a file has been chosen
+    FileDialogs* dialogs_;
+    std::map<std::string, std::string> folders_;  // by kind of file, once one has been chosen
 };
 
 }  // namespace vq

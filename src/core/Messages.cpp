@@ -15,6 +15,10 @@ Answer ShowCommError(Prompter& prompter, const Program& prog) {
     return ShowText(prompter, prog, prog.Msg(msg::kCommError) + (reason.empty() ? "" : "\r\n" + reason));
 }
 
+Answer ShowSaveFailure(Prompter& prompter, const Program& prog, int index, bool incomplete) {
+    return ShowText(prompter, prog, prog.Msg(index) + (incomplete ? "\r\nThe file may be incomplete." : ""));
+}
+
 Answer ShowText(Prompter& prompter, const Program& prog, const std::string& text, Buttons buttons) {
     return prompter.Ask({text, prog.settings.MsgTitle, buttons, Icon::None});
 }

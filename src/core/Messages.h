@@ -52,6 +52,10 @@ Answer ShowMsgDefaultTitle(Prompter& prompter, const Program& prog, int index, B
 // device and the system's reason (PortError).
 Answer ShowCommError(Prompter& prompter, const Program& prog);
 
+// A box with message `index`, which tells that a save failed; where the file was written in part and
+// could not be put back as it was, a second line says that it may be incomplete.
+Answer ShowSaveFailure(Prompter& prompter, const Program& prog, int index, bool incomplete);
+
 // A box with a text of its own, titled MsgTitle.
 Answer ShowText(Prompter& prompter, const Program& prog, const std::string& text, Buttons buttons = Buttons::Ok);
 

@@ -1,7 +1,7 @@
 #include "loader/DefinitionFile.h"
 
-#include "core/FileRead.h"
 #include "core/MemoryImage.h"
+#include "platform/FileRead.h"
 
 namespace vq {
 

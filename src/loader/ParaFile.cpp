@@ -5,14 +5,15 @@
 #include <system_error>
 
 #include "core/AsciiText.h"
-#include "core/AtomicFile.h"
-#include "core/FileRead.h"
 #include "core/Messages.h"
 #include "loader/ItemReader.h"
 #include "params/FormToRec.h"
 #include "params/Lookups.h"
 #include "params/NumberText.h"
 #include "params/ParaMask.h"
+#include "platform/AtomicFile.h"
+#include "platform/FileRead.h"
+#include "platform/Utf8Path.h"
 
 namespace vq {
 namespace {
@@ -31,11 +32,6 @@ bool HasNoExtension(std::string_view name) {
     const std::size_t sep = name.find_last_of("/\\");
     const std::string_view file = sep == std::string_view::npos ? name : name.substr(sep + 1);
     return !file.empty() && file.find('.') == std::string_view::npos;
-}
-
-// Dialog answers are UTF-8.
-fs::path FsPath(const std::string& utf8) {
-    return fs::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
 FileDialogRequest ParaFileRequest(const Program& prog, const std::string& initDir) {
@@ -233,8 +229,8 @@ void SaveParaFile(Program& prog, Prompter& prompter, FileDialogs& dialogs, MainW
     if (name) {
         std::ostringstream lines;
         WriteParaFile(form, lines);
-        if (!WriteFileAtomic(FsPath(*name), lines.str()).ok()) {
-            ShowMsg(prompter, prog, msg::kParaFileWrite);
+        if (const FileWriteResult r = WriteFileAtomic(PathFromUtf8(*name), lines.str()); !r.ok()) {
+            ShowSaveFailure(prompter, prog, msg::kParaFileWrite, r.error == FileError::Incomplete);
             mainWindow.SetMainEnabled(true);
             return;
         }
@@ -288,7 +284,7 @@ void LoadParaFile(Program& prog, Prompter& prompter, FileDialogs& dialogs, MainW
     if (name && !name->empty() && EndsWithVqm(*name)) {
         std::string text;
         ParaFileRead read;
-        read.error = ReadWholeFile(FsPath(*name), text);
+        read.error = ReadWholeFile(PathFromUtf8(*name), text);
         if (read.ok()) read = ReadParaItems(text, prog.Cur(), form);
         if (!read.ok()) {
             const bool missing = read.error == ParaFileError::NotFound;

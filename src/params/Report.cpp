@@ -4,10 +4,10 @@
 #include <cctype>
 #include <sstream>
 
-#include "core/FileRead.h"
 #include "core/TextEncoding.h"
 #include "params/Lookups.h"
 #include "params/ValueCoding.h"
+#include "platform/FileRead.h"
 
 namespace vq {
 namespace {

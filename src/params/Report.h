@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/AtomicFile.h"
 #include "core/StationTable.h"
+#include "platform/AtomicFile.h"
 
 namespace vq {
 

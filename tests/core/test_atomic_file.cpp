@@ -1,10 +1,17 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <cstdint>
 #include <iterator>
+#include <optional>
 
 #include "TempFolder.h"
-#include "core/AtomicFile.h"
+#include "TracedChild.h"
+#include "platform/AtomicFile.h"
 
 namespace vq {
 namespace {
@@ -62,33 +69,100 @@ TEST(WriteFileAtomic, ALinkAndThePermissionsStay) {
             << "no temporary file left beside the file";
 }
 
-// Who may read the file holds from its first byte, not only once it is complete: a parameter file
-// holds passwords. A new file has the mode an ordinary open gives.
-TEST(WriteFileAtomic, TheModeHoldsFromTheFirstByte) {
+// Who may read the file holds from the moment the new file is made, not only once it is complete: a
+// parameter file holds passwords, and a file opened while its mode let anyone read it stays open to
+// them. Over a file, the new one is its owner's alone until it has the file's mode, which it has by
+// its first byte; a new name has the mode an ordinary open gives. Seen from outside the saving
+// process, at the calls that make the file and write its first byte.
+TEST(WriteFileAtomic, TheModeHoldsFromTheMomentTheFileIsMade) {
     TempFolder dir;
-    mode_t during = 0;
-    const FileWriter watch = [&during](std::FILE* f, std::string_view bytes) {
-        struct stat st {};
-        if (::fstat(::fileno(f), &st) == 0) during = st.st_mode & 07777;
-        return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    struct Seen {
+        mode_t made = 0;
+        mode_t firstByte = 0;
     };
-    for (const mode_t mode : {0600, 0640}) {
+    const auto save = [](const std::filesystem::path& target) {
+        Seen seen;
+        std::int64_t made = -1;
+        const std::optional<bool> saved = test::RunTraced(
+            [&target] { return WriteFileAtomic(target, "new").ok(); },
+            [&](const test::Syscall& call) {
+                if (call.nr == SYS_openat && call.exit && call.result >= 0 && (call.args[2] & O_CREAT) != 0) {
+                    made = call.result;
+                    seen.made = call.OpenFile(made).st_mode & 07777;
+                }
+                if (call.nr == SYS_write && !call.exit && static_cast<std::int64_t>(call.args[0]) == made &&
+                    seen.firstByte == 0)
+                    seen.firstByte = call.OpenFile(made).st_mode & 07777;
+            });
+        return saved ? std::optional<Seen>(seen) : std::nullopt;
+    };
+    for (const mode_t mode : {0600, 0640, 0664}) {
         SCOPED_TRACE(mode);
         const auto target = dir / "plant.vqm";
         WriteBytes(target, "old");
         ASSERT_EQ(0, ::chmod(target.c_str(), mode));
-        ASSERT_TRUE(WriteFileAtomic(target, "new", watch).ok());
-        EXPECT_EQ(mode, during);
+        const std::optional<Seen> seen = save(target);
+        if (!seen) GTEST_SKIP() << "this system lets no process trace another";
+        EXPECT_EQ(0600u, seen->made);
+        EXPECT_EQ(mode, seen->firstByte);
+        EXPECT_EQ("new", ReadBytes(target));
     }
 
     const mode_t mask = ::umask(027);
-    const bool written = WriteFileAtomic(dir / "new.vqm", "new", watch).ok();
+    const std::optional<Seen> seen = save(dir / "new.vqm");
     ::umask(mask);
-    ASSERT_TRUE(written);
-    EXPECT_EQ(0640u, during);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(0640u, seen->made);
+    EXPECT_EQ(0640u, seen->firstByte);
     struct stat st {};
     ASSERT_EQ(0, ::stat((dir / "new.vqm").c_str(), &st));
     EXPECT_EQ(0640u, st.st_mode & 07777);
+}
+
+// Between the checks of a save in place and its open, the name is given to something else: another
+// file of the user's, or a link to a device (a pipe here, watched). The save writes nothing there and
+// opens nothing through the link; the file checked stays as it was.
+TEST(WriteFileAtomic, ASaveInPlaceWritesOnlyTheFileItChecked) {
+    namespace fs = std::filesystem;
+    const struct {
+        const char* what;
+        const char* putAtTheName;
+    } rows[] = {{"another file", "other.vqm"}, {"a link to a device", "link.vqm"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        TempFolder dir;
+        const auto target = dir / "plant.vqm";
+        WriteBytes(target, "checked");
+        // Another name makes the save write in place.
+        fs::create_hard_link(target, dir / "second.vqm");
+        WriteBytes(dir / "other.vqm", "the user's other file");
+        ASSERT_EQ(0, ::mkfifo((dir / "device").c_str(), 0600));
+        fs::create_symlink(dir / "device", dir / "link.vqm");
+        const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_LE(0, ::inotify_add_watch(watch, (dir / "device").c_str(), IN_OPEN));
+
+        bool swapped = false;
+        const std::optional<bool> saved = test::RunTraced(
+            [&target] { return WriteFileAtomic(target, "new").ok(); },
+            [&](const test::Syscall& call) {
+                const auto flags = call.args[2];
+                if (!swapped && call.nr == SYS_openat && !call.exit && (flags & O_ACCMODE) != O_RDONLY &&
+                    (flags & O_CREAT) == 0 && call.Text(1) == "plant.vqm")
+                    swapped = ::rename((dir / row.putAtTheName).c_str(), target.c_str()) == 0;
+            });
+        if (!saved) GTEST_SKIP() << "this system lets no process trace another";
+        char events[4096];
+        EXPECT_EQ(-1, ::read(watch, events, sizeof events)) << "the device was opened";
+        ::close(watch);
+        EXPECT_TRUE(swapped);
+        EXPECT_FALSE(*saved);
+        EXPECT_EQ("checked", ReadBytes(dir / "second.vqm"));
+        if (fs::is_symlink(target)) {
+            EXPECT_EQ(dir / "device", fs::read_symlink(target));
+        } else {
+            EXPECT_EQ("the user's other file", ReadBytes(target));
+        }
+    }
 }
 
 TEST(WriteFileAtomic, MissingFolderIsNotFound) {

@@ -1,10 +1,14 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "ScriptedPrompter.h"
@@ -17,7 +21,8 @@
 #include "params/Report.h"
 
 // What may stand at the name of a file the program reads by itself from the start folder: each reader
-// answers at once, with its own failure, instead of waiting on a pipe's writer or reading without end.
+// answers at once, with its own failure, instead of waiting on a pipe's writer, reading without end or
+// opening a device.
 
 namespace vq {
 namespace {
@@ -35,10 +40,11 @@ struct Reader {
     const char* told;
 };
 
-// Something that is not a file of the reader's kind, put at name.
+// Something that is not a file of the reader's kind, put at name. make answers what the reader must
+// not open, where that can be watched.
 struct OddFile {
     const char* name;
-    void (*make)(const fs::path& file, const Reader& reader);
+    fs::path (*make)(const fs::path& file, const Reader& reader);
 };
 
 void PrintTo(const Reader& r, std::ostream* os) {
@@ -84,17 +90,62 @@ const Reader kReaders[] = {
      "other error"},
 };
 
+// A terminal's device, as a serial port's is; its other end stays open for the run.
+fs::path Terminal() {
+    static const int other = ::posix_openpt(O_RDWR | O_NOCTTY);
+    EXPECT_TRUE(other >= 0 && ::grantpt(other) == 0 && ::unlockpt(other) == 0);
+    return ::ptsname(other);
+}
+
 const OddFile kOddFiles[] = {
-    {"NamedPipe", [](const fs::path& file, const Reader&) { ASSERT_EQ(0, ::mkfifo(file.c_str(), 0600)); }},
-    {"LinkToDevZero", [](const fs::path& file, const Reader&) { fs::create_symlink("/dev/zero", file); }},
-    {"Folder", [](const fs::path& file, const Reader&) { fs::create_directory(file); }},
+    {"NamedPipe",
+     [](const fs::path& file, const Reader&) {
+         EXPECT_EQ(0, ::mkfifo(file.c_str(), 0600));
+         return file;
+     }},
+    {"LinkToDevZero",
+     [](const fs::path& file, const Reader&) {
+         fs::create_symlink("/dev/zero", file);
+         return fs::path();
+     }},
+    // Opening it would raise a serial port's lines.
+    {"LinkToATerminal",
+     [](const fs::path& file, const Reader&) {
+         const fs::path terminal = Terminal();
+         fs::create_symlink(terminal, file);
+         return terminal;
+     }},
+    {"Folder",
+     [](const fs::path& file, const Reader&) {
+         fs::create_directory(file);
+         return file;
+     }},
     // A good file made one byte too long, sparse so that it costs no disk: the readers would take
     // what they need from its start.
     {"OneBytePastTheCap",
      [](const fs::path& file, const Reader& reader) {
          std::ofstream(file, std::ios::binary) << reader.good;
          fs::resize_file(file, reader.maxBytes + 1);
+         return fs::path();
      }},
+};
+
+// Whether something opened a file since the watch began.
+class OpenWatch {
+public:
+    explicit OpenWatch(const fs::path& file) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        EXPECT_LE(0, ::inotify_add_watch(fd_, file.c_str(), IN_OPEN)) << file;
+    }
+    ~OpenWatch() { ::close(fd_); }
+    OpenWatch(const OpenWatch&) = delete;
+    OpenWatch& operator=(const OpenWatch&) = delete;
+    [[nodiscard]] bool Opened() const {
+        char events[4096];
+        return ::read(fd_, events, sizeof events) > 0;
+    }
+
+private:
+    int fd_;
 };
 
 class OddFileAtTheName : public ::testing::TestWithParam<std::tuple<Reader, OddFile>> {};
@@ -110,13 +161,18 @@ TEST(OddFileReaders, TakeTheirGoodFile) {
 TEST_P(OddFileAtTheName, AnsweredAtOnceWithTheReadersFailure) {
     const auto& [reader, odd] = GetParam();
     const test::TempFolder dir;
-    odd.make(dir.Path() / reader.fileName, reader);
+    const fs::path unopened = odd.make(dir.Path() / reader.fileName, reader);
+    std::optional<OpenWatch> watch;
+    if (!unopened.empty()) watch.emplace(unopened);
     const auto start = std::chrono::steady_clock::now();
     // A reader waiting on the pipe would hang the run: the alarm ends this test's process instead.
     ::alarm(10);
     EXPECT_EQ(reader.told, reader.read(dir.Path()));
     ::alarm(0);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    if (watch) {
+        EXPECT_FALSE(watch->Opened()) << "looked at, never opened";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OddFileAtTheName,

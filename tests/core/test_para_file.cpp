@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,12 +11,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "FakeMainWindow.h"
+#include "FileSizeLimit.h"
 #include "FormFixture.h"
 #include "ScriptedFileDialogs.h"
 #include "TempFolder.h"
@@ -24,6 +27,7 @@
 #include "params/FormDisplay.h"
 #include "params/FormToRec.h"
 #include "params/ParaMask.h"
+#include "platform/AtomicFile.h"
 
 namespace vq {
 namespace {
@@ -319,7 +323,8 @@ TEST_F(ParaFileTest, PairsGoToTheFirstVisibleControlOfTheirTag) {
 }
 
 // What is on the disk where a technician points the dialogs: only an ordinary file of a sensible
-// size is read, and a save writes only where the user may, whole or not at all.
+// size is read, and a save writes only where the user may, whole or not at all, and never where
+// another user's link in a shared folder points.
 struct DiskCase {
     const char* name;
     bool save;
@@ -327,14 +332,19 @@ struct DiskCase {
     std::string (*make)(const fs::path& dir, std::string& skip);
     std::optional<int> message;
     const char* watched;    // the file whose bytes are compared, relative to the folder
-    bool endsSaved;         // it then holds the form, else what it held before
+    bool endsSaved;         // it then holds the form, else what it held before (or is still not there)
     const char* staysLink;  // a link that must still be a link
     enum class How { Either, Replaced, InPlace } how = How::Either;  // what became of the watched file
     const char* alsoSaved = nullptr;                                 // another name of the watched file
     bool byMember = false;  // saved by an ordinary user of the group "plant", not root
+    // How the save breaks off part way. The writer's failure is one of the save itself, which the
+    // rows take from WriteFileAtomic, as a save shows no message of its own; the file size limit of
+    // the process also stops the putting back.
+    enum class Break { None, WriterStopsAfterAFewBytes, FileSizeLimitOfFourBytes } breaks = Break::None;
 };
 
 using How = DiskCase::How;
+using Break = DiskCase::Break;
 
 // An ordinary user of no name, who belongs to the group "plant" besides their own.
 constexpr uid_t kMember = 4242;
@@ -369,6 +379,7 @@ class ParaFileOnDisk : public ParaFileTest, public ::testing::WithParamInterface
 protected:
     void TearDown() override {
         ::umount2((dir / "small").c_str(), MNT_DETACH);
+        ::umount2((dir / "plant.vqm").c_str(), MNT_DETACH);
         std::error_code ignored;
         for (const auto& e : fs::recursive_directory_iterator(dir, ignored)) {
             if (e.is_directory(ignored)) fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
@@ -440,6 +451,57 @@ bool Chown(const fs::path& path, uid_t uid, gid_t gid) {
 
 constexpr auto kRwRwR = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                         fs::perms::group_write | fs::perms::others_read;
+constexpr auto kRwR = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+
+// A folder like /tmp, sticky and writable by all, of root's unless given to owner.
+fs::path SharedFolder(const fs::path& d, std::string& skip, uid_t owner = 0) {
+    fs::create_directory(d / "shared");
+    fs::permissions(d / "shared", fs::perms::all | fs::perms::sticky_bit);
+    if (!Chown(d / "shared", owner, owner)) skip = "only root can give a folder to another user";
+    return d / "shared";
+}
+
+// A link at `link` to `to`, as planted there by `owner`.
+void PlantLink(const fs::path& to, const fs::path& link, uid_t owner, std::string& skip) {
+    fs::create_symlink(to, link);
+    if (::lchown(link.c_str(), owner, owner) != 0) skip = "only root can plant a link as another user";
+}
+
+// setfacl with arguments on file; false with skip set where the file system or the system has no
+// access lists.
+bool SetFacl(const std::string& arguments, const fs::path& file, std::string& skip) {
+    const std::string command = "setfacl " + arguments + " '" + file.string() + "' 2>/dev/null";
+    if (std::system(command.c_str()) == 0) return true;
+    skip = "no access lists here: " + command;
+    return false;
+}
+
+// The file's extended attributes, its access list among them, by name.
+std::map<std::string, std::string> Attributes(const fs::path& file) {
+    // The size first, then the bytes; none where the file system keeps no attributes.
+    const auto read = [](const auto& call) {
+        std::string bytes(static_cast<std::size_t>(std::max<ssize_t>(call(nullptr, 0), 0)), '\0');
+        bytes.resize(static_cast<std::size_t>(std::max<ssize_t>(call(bytes.data(), bytes.size()), 0)));
+        return bytes;
+    };
+    const std::string names =
+        read([&](char* to, std::size_t n) { return ::llistxattr(file.c_str(), to, n); });
+    std::map<std::string, std::string> values;
+    for (std::size_t at = 0; at < names.size(); at = names.find('\0', at) + 1) {
+        const std::string name = names.c_str() + at;
+        values[name] =
+            read([&](char* to, std::size_t n) { return ::lgetxattr(file.c_str(), name.c_str(), to, n); });
+    }
+    return values;
+}
+
+// Puts four bytes into the file, leaves four more in the C library's buffer, and fails.
+bool StopsAfterAFewBytes(std::FILE* f, std::string_view bytes) {
+    std::fwrite(bytes.data(), 1, 4, f);
+    std::fflush(f);
+    std::fwrite(bytes.data() + 4, 1, 4, f);
+    return false;
+}
 
 const DiskCase kDiskCases[] = {
     {"NamedPipe", false,
@@ -554,6 +616,101 @@ const DiskCase kDiskCases[] = {
          return (d / "small" / "plant.vqm").string();
      },
      msg::kParaFileWrite, "small/plant.vqm", false, nullptr, How::InPlace},
+    // Another user, in a folder like /tmp, points the name where the saver's own file is.
+    {"LinkPlantedByAnotherUserInASharedFolder", true,
+     [](const fs::path& d, std::string& skip) {
+         Earlier(d / "secret.vqm");
+         PlantLink(d / "secret.vqm", SharedFolder(d, skip) / "plant.vqm", kMember, skip);
+         return (d / "shared" / "plant.vqm").string();
+     },
+     msg::kParaFileWrite, "secret.vqm", false, "shared/plant.vqm"},
+    // Each link on the way counts, also where the last one names a file not there yet.
+    {"LinkToANameNotThereThroughALinkPlantedByAnotherUser", true,
+     [](const fs::path& d, std::string& skip) {
+         fs::create_directory(d / "kept");
+         const fs::path shared = SharedFolder(d, skip);
+         PlantLink(d / "kept" / "new.vqm", shared / "planted.vqm", kMember, skip);
+         fs::create_symlink(shared / "planted.vqm", shared / "plant.vqm");
+         return (shared / "plant.vqm").string();
+     },
+     msg::kParaFileWrite, "kept/new.vqm", false, "shared/plant.vqm"},
+    {"RootsOwnLinkInAnotherUsersSharedFolder", true,
+     [](const fs::path& d, std::string& skip) {
+         fs::create_directory(d / "kept");
+         Earlier(d / "kept" / "plant.vqm");
+         fs::create_symlink(d / "kept" / "plant.vqm", SharedFolder(d, skip, kMember) / "plant.vqm");
+         return (d / "shared" / "plant.vqm").string();
+     },
+     std::nullopt, "kept/plant.vqm", true, "shared/plant.vqm", How::Replaced},
+    {"MembersOwnLinkInASharedFolder", true,
+     [](const fs::path& d, std::string& skip) {
+         fs::create_directory(d / "group");
+         fs::permissions(d / "group", fs::perms::owner_all | fs::perms::group_all | fs::perms::others_read |
+                                          fs::perms::others_exec);
+         const fs::path name = Earlier(d / "group" / "plant.vqm", kRwRwR);
+         EXPECT_TRUE(Chown(d / "group", 0, kPlant) && Chown(name, 0, kPlant));
+         PlantLink(name, SharedFolder(d, skip) / "plant.vqm", kMember, skip);
+         return (d / "shared" / "plant.vqm").string();
+     },
+     std::nullopt, "group/plant.vqm", true, "shared/plant.vqm", How::InPlace, nullptr, true},
+    // A replaced file would lose the list, and its group gain the list's mask.
+    {"FileWithAnAccessListSavedByItsOwner", true,
+     [](const fs::path& d, std::string& skip) {
+         const std::string name = Earlier(d / "plant.vqm", kRwR);
+         SetFacl("-m u:" + std::to_string(kMember) + ":rw", name, skip);
+         return name;
+     },
+     std::nullopt, "plant.vqm", true, nullptr, How::InPlace},
+    {"FileSavedByAUserAnAccessListLetsWrite", true,
+     [](const fs::path& d, std::string& skip) {
+         fs::create_directory(d / "theirs");
+         const std::string name = Earlier(d / "theirs" / "plant.vqm", kRwR);
+         if (!Chown(d / "theirs", 65534, 65534) || !Chown(name, 65534, 65534))
+             skip = "only root can give a file to another user";
+         SetFacl("-m u:" + std::to_string(kMember) + ":rw", name, skip);
+         return name;
+     },
+     std::nullopt, "theirs/plant.vqm", true, nullptr, How::InPlace, nullptr, true},
+    // The replacing file takes no access list from the folder that the file did not have.
+    {"FileWithoutAnAccessListInAFolderWithADefaultOne", true,
+     [](const fs::path& d, std::string& skip) {
+         fs::create_directory(d / "team");
+         const std::string name = Earlier(d / "team" / "plant.vqm", kRwR);
+         SetFacl("-d -m u:" + std::to_string(kMember) + ":rw", d / "team", skip);
+         return name;
+     },
+     std::nullopt, "team/plant.vqm", true, nullptr, How::Replaced},
+    {"WriteStoppingAfterAFewBytesInPlace", true,
+     [](const fs::path& d, std::string&) {
+         const std::string name = Earlier(d / "plant.vqm");
+         fs::create_hard_link(name, d / "other.vqm");
+         return name;
+     },
+     std::nullopt, "plant.vqm", false, nullptr, How::InPlace, nullptr, false,
+     Break::WriterStopsAfterAFewBytes},
+    {"WriteStoppingAfterAFewBytesOnTheReplacePath", true,
+     [](const fs::path& d, std::string&) { return Earlier(d / "plant.vqm"); }, std::nullopt, "plant.vqm",
+     false, nullptr, How::Either, nullptr, false, Break::WriterStopsAfterAFewBytes},
+    // Nor can the old bytes be put back: the message says that the file may be incomplete.
+    {"WriteAndPutBackStoppingInPlace", true,
+     [](const fs::path& d, std::string&) {
+         WriteBytes(d / "plant.vqm", ManyEarlier());
+         fs::create_hard_link(d / "plant.vqm", d / "other.vqm");
+         return (d / "plant.vqm").string();
+     },
+     msg::kParaFileWrite, nullptr, false, nullptr, How::Either, nullptr, false,
+     Break::FileSizeLimitOfFourBytes},
+    // A file mounted on its name, as into a container, cannot be replaced: it is written in place.
+    {"BindMountedFile", true,
+     [](const fs::path& d, std::string& skip) {
+         fs::create_directory(d / "elsewhere");
+         Earlier(d / "elsewhere" / "plant.vqm");
+         const std::string name = Earlier(d / "plant.vqm");
+         if (::mount((d / "elsewhere" / "plant.vqm").c_str(), name.c_str(), nullptr, MS_BIND, nullptr) != 0)
+             skip = std::string("no file mounted on a file: mount: ") + std::strerror(errno);
+         return name;
+     },
+     std::nullopt, "plant.vqm", true, nullptr, How::InPlace, "elsewhere/plant.vqm"},
 };
 
 TEST_P(ParaFileOnDisk, MessageAndBytesOnDisk) {
@@ -566,15 +723,27 @@ TEST_P(ParaFileOnDisk, MessageAndBytesOnDisk) {
     struct stat old {};
     const bool existed = c.watched && ::stat(watched.c_str(), &old) == 0;
     const std::string before = existed ? ReadBytes(watched) : "";
+    const auto attributes = existed ? Attributes(watched) : std::map<std::string, std::string>();
     const FormState form0 = Now();
+    std::ostringstream lines;
+    WriteParaFile(form, lines);
 
-    if (c.message) prompts.Expect(Msg(*c.message), Answer::Ok);
+    if (c.message) {
+        const bool incomplete = c.breaks == Break::FileSizeLimitOfFourBytes;
+        prompts.Expect(Msg(*c.message) + (incomplete ? "\r\nThe file may be incomplete." : ""), Answer::Ok);
+    }
     if (c.save) {
         std::optional<AsMember> member;
         if (c.byMember) {
             ASSERT_TRUE(member.emplace().ok());
         }
-        Save(name);
+        if (c.breaks == Break::WriterStopsAfterAFewBytes) {
+            EXPECT_EQ(FileError::Other, WriteFileAtomic(name, lines.str(), StopsAfterAFewBytes).error);
+        } else {
+            std::optional<test::FileSizeLimit> limit;
+            if (c.breaks == Break::FileSizeLimitOfFourBytes) limit.emplace(4);
+            Save(name);
+        }
     } else {
         Load(name);
     }
@@ -583,16 +752,15 @@ TEST_P(ParaFileOnDisk, MessageAndBytesOnDisk) {
     if (!c.save) {
         EXPECT_EQ(form0, Now()) << "a refused file changes nothing on the form";
     }
-    if (c.save && !c.message) {
-        std::ostringstream saved;
-        WriteParaFile(form, saved);
-        EXPECT_EQ(saved.str(), ReadBytes(c.watched ? watched : fs::path(name)));
+    if (c.endsSaved || (c.save && !c.message && !c.watched)) {
+        EXPECT_EQ(lines.str(), ReadBytes(c.watched ? watched : fs::path(name)));
         if (c.alsoSaved) {
-            EXPECT_EQ(saved.str(), ReadBytes(dir / c.alsoSaved));
+            EXPECT_EQ(lines.str(), ReadBytes(dir / c.alsoSaved));
         }
     }
     if (c.watched && !c.endsSaved) {
         EXPECT_EQ(before, ReadBytes(watched));
+        EXPECT_EQ(existed, fs::exists(watched)) << "nothing made";
     }
     if (existed) {
         struct stat now {};
@@ -601,6 +769,7 @@ TEST_P(ParaFileOnDisk, MessageAndBytesOnDisk) {
         EXPECT_EQ(old.st_uid, now.st_uid) << "owner";
         EXPECT_EQ(old.st_gid, now.st_gid) << "group";
         EXPECT_EQ(old.st_nlink, now.st_nlink) << "its names";
+        EXPECT_EQ(attributes, Attributes(watched)) << "its access list and extended attributes";
         if (c.how != How::Either) {
             EXPECT_EQ(c.how == How::InPlace, old.st_ino == now.st_ino) << "the same file";
         }

@@ -11,6 +11,7 @@
 
 #include "FakeClock.h"
 #include "FakeSerialPort.h"
+#include "FileSizeLimit.h"
 #include "ScriptedFileDialogs.h"
 #include "ScriptedPrompter.h"
 #include "TempFolder.h"
@@ -217,10 +218,20 @@ TEST_F(ReportWindowTest, FailedSaveShowsItsMessageAndKeepsTheText) {
     dialogs.Expect(Kind::Save, (out / "kept.txt").string());
     prompts.Expect(Msg(msg::kCommError), Answer::Ok);
     report->Save_Docu();
+    // A report written in place (it has a second name) whose old bytes could not be put back after
+    // the write failed: the message says so.
+    WriteBytes(out / "shared.txt", "an earlier report, longer than the new one");
+    std::filesystem::create_hard_link(out / "shared.txt", out / "second.txt");
+    dialogs.Expect(Kind::Save, (out / "shared.txt").string());
+    prompts.Expect(Msg(msg::kCommError) + "\r\nThe file may be incomplete.", Answer::Ok);
+    {
+        const test::FileSizeLimit disk(4);
+        report->Save_Docu();
+    }
 
     EXPECT_TRUE(prompts.AllConsumed());
     EXPECT_EQ("x\r\n", Shown());
-    EXPECT_EQ((std::vector<std::string>{"kept.txt", "taken.txt"}), out.Names());
+    EXPECT_EQ((std::vector<std::string>{"kept.txt", "second.txt", "shared.txt", "taken.txt"}), out.Names());
     EXPECT_EQ("earlier", ReadBytes(out / "kept.txt"));
 }
 

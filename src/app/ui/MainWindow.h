@@ -18,6 +18,7 @@
 #include "platform/FileDialogs.h"
 #include "platform/Prompter.h"
 #include "platform/SerialPort.h"
+#include "platform/qt/QtFileDialogs.h"
 
 class QAction;
 class QLabel;
@@ -99,14 +100,9 @@ public:
     // start-up with the protocol timer; the commands that transfer do nothing without them.
     void SetTransferParts(Clock& clock, ProgressView& progress);
     // The open and save dialogs (the desktop's unless a test gives its own).
-    void SetFileDialogs(FileDialogs& dialogs) {
-        fileDialogs_ = &dialogs;
-        paraFileDialogs_.reset();
-    }
-    [[nodiscard]] FileDialogs& Dialogs();
-    // Those of Load and Save on the parameter form: they start where a parameter file was last
-    // loaded or saved.
-    [[nodiscard]] FileDialogs& ParaFileDialogs();
+    void SetFileDialogs(FileDialogs& dialogs) { dialogs_.SetDialogs(dialogs); }
+    // Those of every window: each starts where the last file of its kind was chosen.
+    [[nodiscard]] FileDialogs& Dialogs() { return dialogs_; }
     // The printer (the desktop's unless a test gives its own).
     void SetPrinter(Printer& printer) { printer_ = &printer; }
     // frmDocument, loaded at its first access.
@@ -216,9 +212,8 @@ private:
     StationDialog* stationDialog_ = nullptr;
     Clock* clock_ = nullptr;
     ProgressView* progress_ = nullptr;
-    FileDialogs* fileDialogs_ = nullptr;
-    std::unique_ptr<FileDialogs> ownDialogs_;
-    std::unique_ptr<LastFolderDialogs> paraFileDialogs_;
+    QtFileDialogs desktopDialogs_;
+    LastFolderDialogs dialogs_{desktopDialogs_};
     ReportWindow* report_ = nullptr;
     Printer* printer_ = nullptr;
     std::unique_ptr<Printer> ownPrinter_;

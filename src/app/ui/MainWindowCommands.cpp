@@ -22,7 +22,6 @@
 #include "params/FormKeys.h"
 #include "params/ui/ParamForm.h"
 #include "params/ui/ReportWindow.h"
-#include "platform/qt/QtFileDialogs.h"
 #include "platform/qt/QtPrinter.h"
 
 namespace vq {
@@ -79,19 +78,6 @@ void MainWindow::SetTransferParts(Clock& clock, ProgressView& progress) {
     progress_ = &progress;
 }
 
-FileDialogs& MainWindow::Dialogs() {
-    if (!fileDialogs_) {
-        ownDialogs_ = std::make_unique<QtFileDialogs>();
-        fileDialogs_ = ownDialogs_.get();
-    }
-    return *fileDialogs_;
-}
-
-FileDialogs& MainWindow::ParaFileDialogs() {
-    if (!paraFileDialogs_) paraFileDialogs_ = std::make_unique<LastFolderDialogs>(Dialogs());
-    return *paraFileDialogs_;
-}
-
 ReportWindow* MainWindow::Report() {
     if (report_) return report_;
     report_ = new ReportWindow(prog_, prompter_, Dialogs(), InitDir());
@@ -138,13 +124,13 @@ void MainWindow::DoLoad() {
     ParamForm* form = ActiveParaForm();
     if (!form) return;
     ActiveEditCommit(prog_, prompter_, *form);
-    LoadParaFile(prog_, prompter_, ParaFileDialogs(), *this, *form, InitDir().toStdString());
+    LoadParaFile(prog_, prompter_, Dialogs(), *this, *form, InitDir().toStdString());
 }
 
 void MainWindow::DoSave() {
     if (ParamForm* form = ActiveParaForm()) {
         ActiveEditCommit(prog_, prompter_, *form);
-        SaveParaFile(prog_, prompter_, ParaFileDialogs(), *this, *form, InitDir().toStdString());
+        SaveParaFile(prog_, prompter_, Dialogs(), *this, *form, InitDir().toStdString());
     } else if (ActiveChildKind() == ChildKind::Report) {
         report_->Save_Docu();
     }

@@ -4,6 +4,7 @@
 #include <QPlainTextEdit>
 
 #include "core/Messages.h"
+#include "platform/Utf8Path.h"
 #include "platform/qt/LocaleText.h"
 
 namespace vq {
@@ -57,14 +58,15 @@ void ReportWindow::Save_Docu() {
     const std::optional<std::string> chosen =
         dialogs_.Save({initDir_.toStdString(), prog_.Msg(msg::kReportFileFilter), {}, "txt"});
     if (const std::optional<std::string> name = chosen ? ReportFileName(*chosen) : std::nullopt) {
-        ShowFileError(SaveReportFile(*name, Text()).error);
+        ShowFileError(SaveReportFile(PathFromUtf8(*name), Text()).error);
     }
     setEnabled(true);
 }
 
 void ReportWindow::ShowFileError(FileError error) {
     if (error == FileError::None) return;
-    ShowMsg(prompter_, prog_, error == FileError::NotFound ? msg::kFileNotFound : msg::kCommError);
+    ShowSaveFailure(prompter_, prog_, error == FileError::NotFound ? msg::kFileNotFound : msg::kCommError,
+                    error == FileError::Incomplete);
 }
 
 std::string ReportWindow::Text() const {

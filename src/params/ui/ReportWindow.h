@@ -5,7 +5,6 @@
 #include <functional>
 #include <string>
 
-#include "core/LastFolderDialogs.h"
 #include "core/Program.h"
 #include "params/Report.h"
 #include "params/ui/KeptWindow.h"
@@ -23,8 +22,8 @@ class ReportWindow final : public KeptWindow {
     Q_OBJECT
 
 public:
-    // initDir: the documents folder, where the save dialog starts until a report has been saved;
-    // then it starts in the folder of the last one.
+    // initDir: the documents folder, where the save dialog is asked to start; the main window's
+    // dialogs start in the folder of the last report instead, once there is one.
     ReportWindow(Program& prog, Prompter& prompter, FileDialogs& dialogs, QString initDir,
                  QWidget* parent = nullptr);
 
@@ -56,7 +55,7 @@ private:
 
     Program& prog_;
     Prompter& prompter_;
-    LastFolderDialogs dialogs_;
+    FileDialogs& dialogs_;
     QString initDir_;
     QPlainTextEdit* txtText_ = nullptr;
     std::function<QDateTime()> now_ = [] { return QDateTime::currentDateTime(); };

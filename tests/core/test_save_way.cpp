@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "platform/SaveWay.h"
+
+namespace vq {
+namespace {
+
+// What a row says: that of an ordinary user's own file of mode 0600 in their own folder, which a new
+// file can stand for, but for what the row gives.
+struct Facts {
+    bool exists = true;
+    mode_t mode = S_IFREG | 0600;
+    nlink_t links = 1;
+    bool extended = false;
+    bool root = false;
+    bool mayWrite = true;
+    bool mayGive = true;
+    mode_t folderMode = S_IFDIR | 0755;
+    bool mayCreate = true;
+    int replaceFailed = 0;
+
+    operator SaveFacts() const {
+        return {exists, mode, links, extended, root, mayWrite, mayGive, folderMode, mayCreate, replaceFailed};
+    }
+};
+
+TEST(ChooseSaveWay, WhatStatTheUserAndTheFolderSayDecide) {
+    const struct {
+        const char* what;
+        Facts facts;
+        SaveWay way;
+        int err = 0;
+    } rows[] = {
+        {"the user's own file", {}, SaveWay::Replace},
+        {"a new name", {.exists = false}, SaveWay::Replace},
+        {"a new name in a folder that takes no new file",
+         {.exists = false, .mayCreate = false},
+         SaveWay::Refuse,
+         EACCES},
+        {"a folder", {.mode = S_IFDIR | 0755}, SaveWay::Refuse, EISDIR},
+        {"a device", {.mode = S_IFCHR | 0666}, SaveWay::Refuse, EINVAL},
+        {"a file the system does not let the user write", {.mayWrite = false}, SaveWay::Refuse, EACCES},
+        // For an ordinary user the system's answer counts, which an access list's entry may give.
+        {"a file only an access list lets the user write",
+         {.mode = S_IFREG | 0440, .extended = true},
+         SaveWay::InPlace},
+        {"a file of other names", {.links = 2}, SaveWay::InPlace},
+        {"a file with an access list or extended attributes", {.extended = true}, SaveWay::InPlace},
+        {"a group's file saved by a member", {.mayGive = false}, SaveWay::InPlace},
+        {"a file in a folder that takes no new file", {.mayCreate = false}, SaveWay::InPlace},
+        {"root: a file someone may write", {.mode = S_IFREG | 0604, .root = true}, SaveWay::Replace},
+        {"root: a file nobody may write", {.mode = S_IFREG | 0444, .root = true}, SaveWay::Refuse, EACCES},
+        {"root: a file in a folder nobody may write",
+         {.root = true, .folderMode = S_IFDIR | 0555},
+         SaveWay::InPlace},
+        {"root: a new name in a folder nobody may write",
+         {.exists = false, .root = true, .folderMode = S_IFDIR | 0555},
+         SaveWay::Refuse,
+         EACCES},
+        {"the folder refused the new file", {.replaceFailed = EACCES}, SaveWay::InPlace},
+        {"the new file could not take the owner", {.replaceFailed = EPERM}, SaveWay::InPlace},
+        {"a file mounted on its name", {.replaceFailed = EBUSY}, SaveWay::InPlace},
+        {"a name on a mount of another file system", {.replaceFailed = EXDEV}, SaveWay::InPlace},
+        {"a full disk under the new file", {.replaceFailed = ENOSPC}, SaveWay::Refuse, ENOSPC},
+        {"a new name that could not be made",
+         {.exists = false, .replaceFailed = EBUSY},
+         SaveWay::Refuse,
+         EBUSY},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const SaveChoice choice = ChooseSaveWay(row.facts);
+        EXPECT_EQ(row.way, choice.way);
+        EXPECT_EQ(row.err, choice.err);
+    }
+}
+
+TEST(MayFollowLink, InASharedFolderOnlyTheFollowersOwnOrTheFolderOwners) {
+    constexpr uid_t kRoot = 0, kAlice = 1000, kBob = 1001;
+    const struct {
+        const char* what;
+        mode_t folder;
+        uid_t folderOwner, linkOwner, user;
+        bool followed;
+    } rows[] = {
+        {"a folder of the user's", S_IFDIR | 0755, kAlice, kBob, kAlice, true},
+        {"a folder all may write, not sticky", S_IFDIR | 0777, kRoot, kBob, kAlice, true},
+        {"a group's sticky folder", S_IFDIR | 01775, kRoot, kBob, kAlice, true},
+        {"a shared folder, the user's own link", S_IFDIR | 01777, kRoot, kAlice, kAlice, true},
+        {"a shared folder, its owner's link", S_IFDIR | 01777, kBob, kBob, kAlice, true},
+        {"a shared folder, another user's link", S_IFDIR | 01777, kRoot, kBob, kAlice, false},
+        {"a shared folder, another user's link followed by root", S_IFDIR | 01777, kAlice, kBob, kRoot,
+         false},
+        {"a shared folder, root's own link", S_IFDIR | 01777, kAlice, kRoot, kRoot, true},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(row.followed, MayFollowLink(row.folder, row.folderOwner, row.linkOwner, row.user))
+            << row.what;
+    }
+}
+
+}  // namespace
+}  // namespace vq
