@@ -88,6 +88,21 @@ protected:
         ASSERT_TRUE(prog.Cur().UpLoaded);
         Activate();
     }
+    // Window > Multi writes the current station; `report` answers its range report, when one comes.
+    void RunMulti(std::optional<Answer> report = std::nullopt) {
+        prompts.Expect(prog.Msg(msg::kMultiConfirm), Answer::Yes);
+        if (report) prompts.Expect(std::nullopt, *report);
+        prompts.Expect(prog.Msg(msg::kMultiEnded), Answer::Ok);
+        test::WhenModal([](QWidget* w) {
+            auto* multi = dynamic_cast<MultiDwnDialog*>(w);
+            ASSERT_NE(nullptr, multi);
+            multi->Check1(0)->click();
+            multi->Command1()->click();  // runs to its end inside this click
+            multi->Command3()->click();
+        });
+        main->MenuItem("winMulti")->trigger();
+        Activate();
+    }
     // DownLoad, answered with OK only: a range report would be a box more.
     void Download() {
         prompts.Expect(prog.Msg(msg::kDownloadConfirm), Answer::Ok);
@@ -193,16 +208,7 @@ TEST_P(ExactWriteBack, OnlyWhatWasTypedChangesOnTheController) {
     }
 
     if (c.multi) {
-        prompts.Expect(prog.Msg(msg::kMultiConfirm), Answer::Yes);
-        prompts.Expect(prog.Msg(msg::kMultiEnded), Answer::Ok);
-        test::WhenModal([](QWidget* w) {
-            auto* multi = dynamic_cast<MultiDwnDialog*>(w);
-            ASSERT_NE(nullptr, multi);
-            multi->Check1(0)->click();
-            multi->Command1()->click();  // runs to its end inside this click
-            multi->Command3()->click();
-        });
-        main->MenuItem("winMulti")->trigger();
+        RunMulti();
     } else {
         Download();
     }
@@ -251,12 +257,14 @@ public:
     using OffGridController::OnForm;
     using OffGridController::P;
     using OffGridController::Reach;
+    using OffGridController::RunMulti;
     using OffGridController::Set;
     using OffGridController::Shown;
     using OffGridController::Type;
     using OffGridController::Upload;
     using OffGridController::form;
     using OffGridController::prog;
+    using OffGridController::prompts;
 
     QWidget* Focused() const { return QApplication::focusWidget(); }
     // A click on a page's caption, where a real one arrives.
@@ -298,22 +306,6 @@ public:
         Activate();
         const std::size_t back = answer == Answer::No ? 2 : 1;
         return prompts.shown.size() < back ? std::string() : prompts.shown[prompts.shown.size() - back].text;
-    }
-    // Window > Multi writes the current station, its range report answered Yes.
-    void MultiWithReportYes() {
-        prompts.Expect(prog.Msg(msg::kMultiConfirm), Answer::Yes);
-        prompts.Expect(std::nullopt, Answer::Yes);
-        prompts.Expect(prog.Msg(msg::kMultiEnded), Answer::Ok);
-        test::WhenModal([](QWidget* w) {
-            auto* multi = dynamic_cast<MultiDwnDialog*>(w);
-            ASSERT_NE(nullptr, multi);
-            multi->Check1(0)->click();
-            multi->Command1()->click();  // runs to its end inside this click
-            multi->Command3()->click();
-        });
-        main->MenuItem("winMulti")->trigger();
-        EXPECT_TRUE(prompts.AllConsumed()) << prompts.shown.back().text;
-        Activate();
     }
     // The set values on the form that the controller holds above `limit`.
     std::set<std::string> SetValuesAbove(std::int32_t limit) {
@@ -483,7 +475,8 @@ INSTANTIATE_TEST_SUITE_P(
         EditRow{"MultiAnsweredYesThenDownLoad", -503, 1201,
                 [](EditThenDownload& t) { t.Set("SV_LIMIT_H", kLowSetValueLimit); },
                 [](EditThenDownload& t) {
-                    t.MultiWithReportYes();
+                    t.RunMulti(Answer::Yes);
+                    EXPECT_TRUE(t.prompts.AllConsumed());
                     const std::set<std::string> above = t.SetValuesAbove(kLowSetValueLimit);
                     EXPECT_FALSE(above.empty());
                     for (const std::string& code : above) t.held[code] = kLowSetValueLimit;
