@@ -8,6 +8,7 @@
 #include "FakeMainWindow.h"
 #include "SameTable.h"
 #include "ScriptedPrompter.h"
+#include "TempFolder.h"
 #include "core/Messages.h"
 #include "core/Program.h"
 #include "loader/DefLoader.h"
@@ -28,12 +29,6 @@ void PrepareProgram(Program& prog, const fs::path& dir) {
     prog.MsgText[msg::kDefBad] = kBadText;
 }
 
-fs::path TestDir(const std::string& name) {
-    const fs::path dir = fs::temp_directory_path() / ("vq_def_loader_" + name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
 
 void WriteFile(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
@@ -49,7 +44,8 @@ const std::string kGoodDef = "2,\"x\",100,110,0,0" + Entry("AAAA", "FIRST", 100,
                              Entry(":SV", "SECOND", 101, 20) + Entry("C", "THIRD", 102, 30);
 
 TEST(LoadDefAll, FillsEveryRecordWithDefaults) {
-    const fs::path dir = TestDir("all");
+    const test::TempFolder folder;
+    const fs::path& dir = folder.Path();
     WriteFile(dir / "def.dat", kGoodDef);
     Program prog;
     PrepareProgram(prog, dir);
@@ -83,7 +79,8 @@ TEST(LoadDefAll, FillsEveryRecordWithDefaults) {
 }
 
 TEST(LoadDefCur, RefreshesTheListAndKeepsValues) {
-    const fs::path dir = TestDir("cur");
+    const test::TempFolder folder;
+    const fs::path& dir = folder.Path();
     WriteFile(dir / "def.dat", kGoodDef);
     Program prog;
     PrepareProgram(prog, dir);
@@ -128,7 +125,8 @@ class BadDefinitionFile : public ::testing::TestWithParam<BadFile> {};
 // A refused file shows "<file name><message>" and leaves the whole table as it was, for both loaders.
 TEST_P(BadDefinitionFile, MessageAndTableUnchanged) {
     const BadFile& c = GetParam();
-    const fs::path dir = TestDir(c.name);
+    const test::TempFolder folder;
+    const fs::path& dir = folder.Path();
     WriteFile(dir / "good.dat", kGoodDef);
     if (c.text) WriteFile(dir / "bad.dat", *c.text);
 
@@ -241,7 +239,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ModelSelection, FailedLoadIsNoLoadedModel) {
-    PrepareProgram(prog, TestDir("nodef"));
+    const test::TempFolder empty;
+    PrepareProgram(prog, empty.Path());
     prompts.Expect(std::string("VQMM512.dat") + kNotFoundText, Answer::Ok);
     EXPECT_EQ(ModelSelectResult::LoadFailed, Select("M512"));
     EXPECT_FALSE(prog.settings.DefLoaded);

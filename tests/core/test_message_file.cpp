@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ScriptedPrompter.h"
+#include "TempFolder.h"
 #include "app/StartSequence.h"
 #include "core/MessageFile.h"
 
@@ -67,11 +68,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MessageFileRead, MissingFileReportsAndSetsFlag) {
     Program prog;
     test::ScriptedPrompter prompts{{"MsgFileVQM.dat file Error", Answer::Ok}};
-    const auto dir = std::filesystem::temp_directory_path() / "vq_no_msg_file";
-    std::filesystem::create_directories(dir);
-    std::filesystem::remove(dir / kMsgFileName);
+    const test::TempFolder empty;
 
-    ReadMsgFile(prog, prompts, dir.string());
+    ReadMsgFile(prog, prompts, empty.Path().string());
 
     EXPECT_TRUE(prog.settings.MsgFileErr);
     ASSERT_EQ(1u, prompts.shown.size());

@@ -43,12 +43,12 @@ protected:
         FormFixture::SetUp();
         Form1ParaDisplay(prog, form);
         ParaMaskDisplay(prog, form);
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::temp_directory_path() / (std::string("vq_para_file_") + info->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = folder.Path();
+        // Open to the other users some cases act as, like any folder made with the usual umask.
+        fs::permissions(dir, fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                                 fs::perms::others_exec,
+                        fs::perm_options::add);
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     void Save(std::optional<std::string> answer) {
         dialogs.Expect(Kind::Save, std::move(answer));
@@ -93,6 +93,7 @@ protected:
     }
 
     static constexpr const char* kInitDir = "/home/tech/Documents";
+    test::TempFolder folder;  // of this test and this user alone, whoever ran the tests before
     fs::path dir;
     test::ScriptedFileDialogs dialogs;
     test::FakeMainWindow mainWindow;
