@@ -179,6 +179,49 @@ TEST_F(FormToRecTest, AValueBeyondTheDisplayIsKeptUntilTyped) {
     EXPECT_EQ(8334, P(":AR1").Value) << "9999 of the span";
 }
 
+// A list, an on/off pair and a decimal point held outside their limits show the nearest item (the
+// pair the side of its value), stand for what they hold and are reported, also when the form was
+// shown again; what the user chooses is taken.
+TEST_F(FormToRecTest, ListsAndPairsHeldOutsideTheirLimitsAreReportedUntilChosen) {
+    const std::pair<const char*, std::int32_t> held[] = {{":REV", 7}, {"STBY", 2}, {":PVD", 3}, {":RMP", 2}};
+    for (const auto& [code, v] : held) P(code).Value = v;
+    P(":PVT").Value = 3;  // a sensor input: the decimal point shown as 2 counts as 1
+    P(":PVB").Value = -503;
+    for (int shown = 0; shown < 2; ++shown) Form1ParaDisplay(prog, form);
+    EXPECT_EQ(5, form.ListIndex(List(":REV").index));
+    EXPECT_EQ(2, form.ListIndex(List(":PVD").index));
+    EXPECT_TRUE(form.Value(form.Find(Ctl::OnButton, "STBY")));
+    EXPECT_EQ("-50.3", Shown(":PVB"));
+
+    for (bool quiet : {true, false}) {
+        if (quiet) {
+            FormToRec(prog, form, true);
+        } else {
+            Collect();
+        }
+        for (const auto& [code, v] : held) {
+            EXPECT_EQ(v, P(code).Value) << code;
+            EXPECT_FALSE(P(code).WrtFlag) << code;
+        }
+    }
+    EXPECT_EQ(-503, P(":PVB").Value);
+    EXPECT_TRUE(P(":PVB").WrtFlag);
+    for (const char* caption : {"rEv", "STby", "Pvd", "rMP"}) {
+        EXPECT_NE(std::string::npos, prog.rangeErrors.RngErrText.find(Line(caption))) << caption;
+    }
+    EXPECT_TRUE(RowBoxes().empty()) << "only text boxes are listed";
+
+    form.SetGiven(List(":REV"));
+    form.SetGiven(form.Find(Ctl::OnButton, "STBY"));
+    Collect();
+    const std::tuple<const char*, std::int32_t, bool> taken[] = {
+        {":REV", 5, true}, {"STBY", 1, true}, {":PVD", 3, false}};
+    for (const auto& [code, v, marked] : taken) {
+        EXPECT_EQ(v, P(code).Value) << code;
+        EXPECT_EQ(marked, P(code).WrtFlag) << code;
+    }
+}
+
 TEST_F(FormToRecTest, QuietModeStoresValuesOnly) {
     form.SetText(Box(":::P"), "2000");
     form.SetText(Box(":::I"), "100");
