@@ -2,6 +2,7 @@
 
 #include "FormFixture.h"
 #include "core/Messages.h"
+#include "loader/Download.h"
 #include "params/DependCache.h"
 #include "params/FormDisplay.h"
 #include "params/FormToRec.h"
@@ -220,6 +221,29 @@ TEST_F(FormToRecTest, ListsAndPairsHeldOutsideTheirLimitsAreReportedUntilChosen)
         EXPECT_EQ(v, P(code).Value) << code;
         EXPECT_EQ(marked, P(code).WrtFlag) << code;
     }
+}
+
+// A Yes to the report takes every listed box at its limit: the commit of one redraws the form, which
+// must not put the others back to what their parameters held.
+TEST_F(FormToRecTest, AYesTakesEveryListedBoxAtItsLimit) {
+    P(":::P").Value = 30;
+    P(":::I").Value = 240;
+    Form1ParaDisplay(prog, form);
+    for (const auto& [code, typed] : {std::pair{":::P", "2000"}, std::pair{":::I", "99999"}}) {
+        form.SetText(Box(code), typed);
+        form.SetGiven(Box(code));
+    }
+    prompts.Expect(std::nullopt, Answer::Yes);
+    ASSERT_TRUE(CollectMarks(prog, prompts, form));
+    ASSERT_EQ(2u, RowBoxes().size());
+    prog.settings.DwnSilent = true;
+    TakeListedAtLimits(prog, prompts, form);
+    EXPECT_TRUE(prompts.AllConsumed());
+    EXPECT_EQ(9999, P(":::P").Value);
+    EXPECT_EQ(3200, P(":::I").Value);
+    for (const char* code : {":::P", ":::I"}) EXPECT_TRUE(P(code).WrtFlag) << code;
+    EXPECT_EQ("999.9", Shown(":::P"));
+    EXPECT_EQ("3200", Shown(":::I"));
 }
 
 TEST_F(FormToRecTest, QuietModeStoresValuesOnly) {
