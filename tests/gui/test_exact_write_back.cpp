@@ -4,11 +4,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QSpontaneKeyEvent>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <functional>
 #include <map>
 #include <set>
@@ -254,6 +256,7 @@ public:
 
     using OffGridController::Choose;
     using OffGridController::Editor;
+    using OffGridController::Leave;
     using OffGridController::OnForm;
     using OffGridController::P;
     using OffGridController::Reach;
@@ -316,6 +319,16 @@ public:
             if (p.Type == 0 && p.LimMark == '?' && p.OrgValue > limit && OnForm(p)) codes.insert(p.Code.Str());
         }
         return codes;
+    }
+    // One notch of the wheel where a real one arrives: at the widget's place in its native window,
+    // from the window system (down: towards the next item).
+    void Wheel(QWidget* w, bool down) {
+        QWidget* top = w->window();
+        const QPoint at = w->mapTo(top, w->rect().center());
+        QWheelEvent notch(at, top->mapToGlobal(at), QPoint(), QPoint(0, down ? -120 : 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QSpontaneKeyEvent::setSpontaneous(&notch);
+        QApplication::sendEvent(top->windowHandle(), &notch);
     }
     QComboBox* List(const char* code) { return qobject_cast<QComboBox*>(Editor(Ctl::Combo1, code)); }
     bool Marked(const char* code) {
@@ -543,6 +556,40 @@ INSTANTIATE_TEST_SUITE_P(
                     return UntouchedOutsideLimits(t);
                 },
                 Answer::Yes},
+        // A wheel over a list that has not the focus neither focuses nor changes it, also one sent
+        // to the list itself.
+        EditRow{"WheelOverAnUnfocusedList", -503, 1201, nullptr,
+                [](EditThenDownload& t) {
+                    QWidget* p = t.Editor(Ctl::Text1, ":::P");
+                    t.Reach(p);
+                    QComboBox* rev = t.List(":REV");
+                    const int item = rev->currentIndex();
+                    t.Wheel(rev, item == 0);
+                    QWheelEvent direct(QPointF(5, 5), QPointF(5, 5), QPoint(),
+                                       QPoint(0, item == 0 ? -120 : 120), Qt::NoButton, Qt::NoModifier,
+                                       Qt::NoScrollPhase, false);
+                    QApplication::sendEvent(rev, &direct);
+                    EXPECT_EQ(item, rev->currentIndex());
+                    EXPECT_EQ(p, t.Focused());
+                    EXPECT_FALSE(t.form->Given(*t.form->RefOf(rev)));
+                    return std::set<std::string>{};
+                }},
+        // In the list that has the focus the wheel chooses: the choice is committed and marked when
+        // the list is left, and written.
+        EditRow{"WheelOverTheFocusedList", -503, 1201, nullptr,
+                [](EditThenDownload& t) {
+                    QComboBox* rev = t.List(":REV");
+                    t.Reach(rev);
+                    const int item = rev->currentIndex();
+                    const int next = item == 0 ? 1 : item - 1;
+                    t.Wheel(rev, item == 0);
+                    EXPECT_EQ(next, rev->currentIndex());
+                    t.Leave();
+                    EXPECT_EQ(next, t.P(":REV").Value);
+                    EXPECT_TRUE(t.Marked(":REV"));
+                    t.held[":REV"] = next;
+                    return std::set<std::string>{":REV"};
+                }},
         // Times the boxes cannot take (over 99 h 59 m, below 0) are passed through without a
         // question; reported as beyond their limits, they stay unwritten.
         EditRow{"TimesBeyondTheBoxesPassedThrough", -503, 1201,
