@@ -481,7 +481,10 @@ INSTANTIATE_TEST_SUITE_P(
                     QTest::mouseClick(t.Focused(), Qt::LeftButton);
                     t.Set("STBY", 1);
                     t.Upload();
-                    EXPECT_TRUE(t.form->Value({Ctl::OnButton, *t.form->FirstTagged(Ctl::OnButton, "STBY")}));
+                    QWidget* on = t.Editor(Ctl::OnButton, "STBY");
+                    EXPECT_TRUE(t.form->Value(*t.form->RefOf(on)));
+                    t.TabThrough(kOperationTab, Qt::Key_Tab, on);
+                    EXPECT_EQ(on, t.Focused()) << "Tab stops on the selected button";
                     t.WalkByKeys();
                     t.held["STBY"] = 1;
                     return std::set<std::string>{"STBY"};
