@@ -32,7 +32,8 @@ std::optional<std::int64_t> TimeNumber(const std::string& text) {
     return RoundHalfEven(*v);
 }
 
-// A text box's value stored and the box redrawn from the record, the first half of its commit.
+// The first half of a text box's commit: its value checked, asked about and stored, and the box
+// redrawn from the record; the second half runs the dependents when they are due.
 struct StoredText {
     int k;
     bool dependentsDue;
@@ -75,6 +76,7 @@ std::optional<StoredText> StoreText1(Program& prog, Prompter& prompter, ParaForm
     return StoredText{k, !(held && p.Value == previous)};
 }
 
+// The second half: the dependents, which end by showing the whole form again, then the change mark.
 void SettleText1(Program& prog, ParaFormControls& form, const StoredText& stored) {
     if (stored.dependentsDue) ParaDependChange(prog, form, stored.k);
     ChangMarkUpdate(prog, form, stored.k);
