@@ -1,5 +1,7 @@
 #include "loader/Download.h"
 
+#include <vector>
+
 #include "comm/ProtocolTick.h"
 #include "core/Messages.h"
 #include "loader/ModelSelect.h"
@@ -41,6 +43,20 @@ bool CollectMarks(Program& prog, Prompter& prompter, ParaFormControls& form) {
     return false;
 }
 
+void TakeListedAtLimits(Program& prog, Prompter& prompter, ParaFormControls& form) {
+    const RngErrRec& row = prog.rangeErrors.RngErrList[static_cast<std::size_t>(prog.stations.CurSTNO)];
+    std::vector<int> boxes;
+    for (int j = row.Cnt - 1; j >= 0; --j) boxes.push_back(row.Idx[static_cast<std::size_t>(j)]);
+    Text1CommitAll(prog, prompter, form, boxes);
+    StationRec& st = prog.Cur();
+    for (const int box : boxes) {
+        const std::string tag = form.Tag({Ctl::Text1, box});
+        const int p = ParaIndexByCode(st, tag);
+        if (IsAbsent(st, p) || (prog.settings.ModbusMode && IsExcludedWithModbus(tag))) continue;
+        st.Para[static_cast<std::size_t>(p)].WrtFlag = true;
+    }
+}
+
 void DwnLMain(Program& prog, Prompter& prompter, Clock& clock, MainWindowHandle& mainWindow,
               ProgressView& progress, ParaFormControls& form) {
     if (ShowMsg(prompter, prog, msg::kDownloadConfirm, Buttons::OkCancel) != Answer::Ok) {
@@ -54,17 +70,7 @@ void DwnLMain(Program& prog, Prompter& prompter, Clock& clock, MainWindowHandle&
         Release(mainWindow, form);
         return;
     }
-    StationRec& st = prog.Cur();
-    // The listed text boxes again, last first, each at its limit without a question.
-    const RngErrRec& row = prog.rangeErrors.RngErrList[static_cast<std::size_t>(prog.stations.CurSTNO)];
-    for (int j = row.Cnt - 1; j >= 0; --j) {
-        const int box = row.Idx[static_cast<std::size_t>(j)];
-        Text1Commit(prog, prompter, form, box);
-        const std::string tag = form.Tag({Ctl::Text1, box});
-        const int p = ParaIndexByCode(st, tag);
-        if (IsAbsent(st, p) || (prog.settings.ModbusMode && IsExcludedWithModbus(tag))) continue;
-        st.Para[static_cast<std::size_t>(p)].WrtFlag = true;
-    }
+    TakeListedAtLimits(prog, prompter, form);
 
     if (!progress.IsLoaded()) progress.Load();
     mainWindow.SetOnTop(true);

@@ -23,6 +23,12 @@ void DwnLMain(Program& prog, Prompter& prompter, Clock& clock, MainWindowHandle&
 // their limits are reported with kRangeReportGoOn; false when the user answers No (kStopped shown).
 bool CollectMarks(Program& prog, Prompter& prompter, ParaFormControls& form);
 
+// After a Yes to the range report: the text boxes it listed, last first, committed at their limits
+// (asking nothing while DwnSilent is set, as the DownLoad command sets it) and marked for writing,
+// except what MODBUS never writes from the form. Lists, pairs and times outside their limits are not
+// listed: they stay unwritten.
+void TakeListedAtLimits(Program& prog, Prompter& prompter, ParaFormControls& form);
+
 // The controller stores what was written: the FIX through the tick, which reports its own outcome.
 void FixMain(Program& prog, Clock& clock, MainWindowHandle& mainWindow, ProgressView& progress,
              ParaFormControls& form);

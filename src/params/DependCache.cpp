@@ -9,9 +9,11 @@
 namespace vq {
 namespace {
 
-std::int32_t ValueOf(const StationRec& st, std::string_view name) {
+// The form works under the decimal point and input type its lists show: a setting held outside its
+// limits counts as the nearest value within them, though the record keeps it.
+std::int32_t SettingOf(const StationRec& st, std::string_view name) {
     const ParaRec* p = ParaByName(st, name);
-    return p ? p->Value : 0;
+    return p ? NearestWithinLimits(*p) : 0;
 }
 
 // The raw value a box stands for; the field keeps its value when the box names no entry or its
@@ -41,8 +43,8 @@ int EffectiveDecimals(int dpPos, int inputType) {
 }
 
 void DependCacheLoad(StationRec& st) {
-    st.InputType = ValueOf(st, "INPUT_TYPE");
-    st.DecPoint = EffectiveDecimals(ValueOf(st, "DP_POS"), st.InputType);
+    st.InputType = SettingOf(st, "INPUT_TYPE");
+    st.DecPoint = EffectiveDecimals(SettingOf(st, "DP_POS"), st.InputType);
     for (const CachedField& c : kCachedFields) {
         const ParaRec* p = ParaByName(st, c.name);
         if (p || !c.keptWhenAbsent) st.*c.field = p ? p->Value : 0;
@@ -50,13 +52,14 @@ void DependCacheLoad(StationRec& st) {
 }
 
 void DependCacheFromForm(StationRec& st, ParaFormControls& form) {
-    // A list that stands for its held value gives that value, as the display read it: the texts
-    // were drawn under it, also where it lies beyond the list's items.
+    // A list that stands for its held value gives the setting the display drew the texts under:
+    // that value, also where it lies beyond the list's items, or the nearest within its limits.
     const auto listValue = [&](int i) {
         const ParaRec* p = ParaByCode(st, form.Tag({Ctl::Combo1, i}));
         const int shown = form.ListIndex(i);
-        return p && ListStandsForHeld(*p, shown, form.ListCount(i), form.Given({Ctl::Combo1, i})) ? p->Value
-                                                                                                  : shown;
+        return p && ListStandsForHeld(*p, shown, form.ListCount(i), form.Given({Ctl::Combo1, i}))
+                   ? NearestWithinLimits(*p)
+                   : shown;
     };
     int dp = 0;
     for (int i = 0; i < form.Count(Ctl::Combo1); ++i) {

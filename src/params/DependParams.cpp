@@ -54,7 +54,7 @@ void ParaDependChange(Program& prog, ParaFormControls& form, int k) {
         st.InputType = p.Value;
         const int dp = ParaIndexByName(st, "DP_POS");
         const bool crossed = IsLinearInput(p.Value) != IsLinearInput(old);
-        if (!IsAbsent(st, dp) && st.Para[static_cast<std::size_t>(dp)].Value == 2 && crossed) {
+        if (!IsAbsent(st, dp) && NearestWithinLimits(st.Para[static_cast<std::size_t>(dp)]) == 2 && crossed) {
             DpPosChange(prog, form, dp);
             ParaReconvertAll(prog, form, 0);
         }
@@ -75,7 +75,7 @@ void ParaDependChange(Program& prog, ParaFormControls& form, int k) {
 void DpPosChange(Program& prog, ParaFormControls& form, int k) {
     StationRec& st = prog.Cur();
     if (IsAbsent(st, k)) return;
-    int d = st.Para[static_cast<std::size_t>(k)].Value;
+    int d = NearestWithinLimits(st.Para[static_cast<std::size_t>(k)]);
     if (st.InputType >= 15) {
         SetRangeTips(form, InputRangeTip(d));
     } else {

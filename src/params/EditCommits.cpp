@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "core/Messages.h"
 #include "params/DependParams.h"
@@ -28,6 +30,56 @@ std::optional<std::int64_t> TimeNumber(const std::string& text) {
     const auto v = ReadDecimal(text);
     if (!v) return std::nullopt;
     return RoundHalfEven(*v);
+}
+
+// The first half of a text box's commit: its value checked, asked about and stored, and the box
+// redrawn from the record; the second half runs the dependents when they are due.
+struct StoredText {
+    int k;
+    bool dependentsDue;
+};
+
+std::optional<StoredText> StoreText1(Program& prog, Prompter& prompter, ParaFormControls& form, int box) {
+    if (!form.IsActiveWindow()) return std::nullopt;
+    StationRec& st = prog.Cur();
+    const CtlRef ref{Ctl::Text1, box};
+    const std::string tag = form.Tag(ref);
+    prog.settings.IsSVPara = IsSetValueTag(tag) ? 1 : 0;
+    const int k = ParaIndexByCode(st, tag);
+    if (IsAbsent(st, k)) return std::nullopt;
+    ParaRec& p = st.Para[static_cast<std::size_t>(k)];
+
+    const std::string text = form.Text(ref);
+    const std::int32_t previous = p.Value;
+    const bool held = TextStandsForHeld(st, k, text, form.Given(ref));
+    const bool number = p.Type == 8 ? IsHexText(text) : IsDecimalText(text);
+    if (!number) {
+        ShowMsg(prompter, prog, msg::kNotANumber);
+    } else {
+        // An over-long number is limited like any number outside the limits (kOutOfLimits), which
+        // is what taking it as the largest 16-bit number would lead to.
+        const std::optional<RangeResult> converted =
+            BoxTextToValue(st, text, k, {.setValue = prog.settings.IsSVPara != 0, .given = form.Given(ref)});
+        std::int32_t v =
+            converted ? AskLimit(prog, prompter, msg::kOutOfLimits, *converted, previous) : previous;
+        // A box passed through changes nothing, so it asks nothing of a pair the controller
+        // already holds crossed.
+        if (!(held && v == previous))
+            v = AskLimit(prog, prompter, msg::kCrossesPartner, ClampPair(st, tag, v), previous);
+        p.Value = v;
+    }
+    // The box shows the record again, and stands for what it holds.
+    form.SetText(ref, ParaValueText(st, k));
+    form.SetGiven(ref, false);
+    // Passing through a box changes nothing, so nothing depends on it anew; a limit's dependents
+    // would otherwise be read back from their rounded texts.
+    return StoredText{k, !(held && p.Value == previous)};
+}
+
+// The second half: the dependents, which end by showing the whole form again, then the change mark.
+void SettleText1(Program& prog, ParaFormControls& form, const StoredText& stored) {
+    if (stored.dependentsDue) ParaDependChange(prog, form, stored.k);
+    ChangMarkUpdate(prog, form, stored.k);
 }
 
 }  // namespace
@@ -59,39 +111,16 @@ void ActiveEditCommit(Program& prog, Prompter& prompter, ParaFormControls& form)
 }
 
 void Text1Commit(Program& prog, Prompter& prompter, ParaFormControls& form, int box) {
-    if (!form.IsActiveWindow()) return;
-    StationRec& st = prog.Cur();
-    const CtlRef ref{Ctl::Text1, box};
-    const std::string tag = form.Tag(ref);
-    prog.settings.IsSVPara = IsSetValueTag(tag) ? 1 : 0;
-    const int k = ParaIndexByCode(st, tag);
-    if (IsAbsent(st, k)) return;
-    ParaRec& p = st.Para[static_cast<std::size_t>(k)];
+    if (const std::optional<StoredText> stored = StoreText1(prog, prompter, form, box))
+        SettleText1(prog, form, *stored);
+}
 
-    const std::string text = form.Text(ref);
-    const std::int32_t previous = p.Value;
-    const bool held = TextStandsForHeld(st, k, text, form.Given(ref));
-    const bool number = p.Type == 8 ? IsHexText(text) : IsDecimalText(text);
-    if (!number) {
-        ShowMsg(prompter, prog, msg::kNotANumber);
-    } else {
-        // An over-long number is limited like any number outside the limits (kOutOfLimits), which
-        // is what taking it as the largest 16-bit number would lead to.
-        const std::optional<RangeResult> converted =
-            BoxTextToValue(st, text, k, {.setValue = prog.settings.IsSVPara != 0, .given = form.Given(ref)});
-        std::int32_t v =
-            converted ? AskLimit(prog, prompter, msg::kOutOfLimits, *converted, previous) : previous;
-        // A box passed through changes nothing, so it asks nothing of a pair the controller
-        // already holds crossed.
-        if (!(held && v == previous))
-            v = AskLimit(prog, prompter, msg::kCrossesPartner, ClampPair(st, tag, v), previous);
-        p.Value = v;
+void Text1CommitAll(Program& prog, Prompter& prompter, ParaFormControls& form, std::span<const int> boxes) {
+    std::vector<StoredText> stored;
+    for (const int box : boxes) {
+        if (const std::optional<StoredText> s = StoreText1(prog, prompter, form, box)) stored.push_back(*s);
     }
-    form.SetText(ref, ParaValueText(st, k));
-    // Passing through a box changes nothing, so nothing depends on it anew; a limit's dependents
-    // would otherwise be read back from their rounded texts.
-    if (!(held && p.Value == previous)) ParaDependChange(prog, form, k);
-    ChangMarkUpdate(prog, form, k);
+    for (const StoredText& s : stored) SettleText1(prog, form, s);
 }
 
 void TimeHMCommit(Program& prog, Prompter& prompter, ParaFormControls& form, CtlRef box) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <span>
+
 #include "core/Program.h"
 #include "params/ParaFormControls.h"
 #include "platform/Prompter.h"
@@ -19,6 +21,10 @@ void ActiveEditCommit(Program& prog, Prompter& prompter, ParaFormControls& form)
 // the partner limit; while the DownLoad command runs (DwnSilent) the limits are taken without a
 // question. Nothing happens while another window is active.
 void Text1Commit(Program& prog, Prompter& prompter, ParaFormControls& form, int box);
+
+// Several text boxes committed as one, in the order given: every value is stored before the first
+// redraw, which would put each box not yet stored back to the text of what its parameter holds.
+void Text1CommitAll(Program& prog, Prompter& prompter, ParaFormControls& form, std::span<const int> boxes);
 
 // One box of an hours/minutes pair: the hours limited to 0..99, the minutes to 0..59, kOutOfLimits
 // when the limit changed the number (also during a download). The total is not tested further.

@@ -14,21 +14,23 @@ std::pair<std::string, std::string> TimeTexts(std::int32_t minutes) {
     return {std::to_string(minutes / 60), std::to_string(minutes % 60)};
 }
 
+std::int32_t NearestWithinLimits(const ParaRec& p) {
+    return Clamp(p.Value, p.MaxValue, p.MinValue).ClampVal;
+}
+
 int ShownListIndex(const ParaRec& p, int count) {
-    const int v = std::min(Clamp(p.Value, p.MaxValue, p.MinValue).ClampVal, count - 1);
+    const int v = std::min(NearestWithinLimits(p), count - 1);
     return v < 0 ? -1 : v;
 }
 
-void ComboFromRec(StationRec& st, ParaFormControls& form, int list) {
+void ComboFromRec(const StationRec& st, ParaFormControls& form, int list) {
     const int k = ParaIndexByCode(st, form.Tag({Ctl::Combo1, list}));
     if (IsAbsent(st, k)) return;
-    ParaRec& p = st.Para[static_cast<std::size_t>(k)];
-    p.Value = Clamp(p.Value, p.MaxValue, p.MinValue).ClampVal;
-    form.SetListIndex(list, ShownListIndex(p, form.ListCount(list)));
+    form.SetListIndex(list, ShownListIndex(st.Para[static_cast<std::size_t>(k)], form.ListCount(list)));
 }
 
 bool PairShows(const ParaRec& p, bool on) {
-    return on == (p.Value != 0) && !Clamp(p.Value, p.MaxValue, p.MinValue).Changed();
+    return on == (p.Value != 0);
 }
 
 bool TimeStandsForHeld(const ParaRec& p, const std::string& hours, const std::string& minutes, bool given) {
@@ -52,9 +54,6 @@ void OnOffFromRec(StationRec& st, ParaFormControls& form, int pair) {
 
 void Form1ParaDisplay(Program& prog, ParaFormControls& form) {
     StationRec& st = prog.Cur();
-    // The lists first: a value beyond its limits is limited in the record, and the texts are drawn
-    // under the decimal point and input type that the lists show and a download writes.
-    for (int i = 0; i < form.Count(Ctl::Combo1); ++i) ComboFromRec(st, form, i);
     DependCacheLoad(st);
     form.ClearGiven();
     for (int i = 0; i < form.Count(Ctl::Text1); ++i) {
@@ -68,6 +67,7 @@ void Form1ParaDisplay(Program& prog, ParaFormControls& form) {
         form.SetText({Ctl::Time_h, i}, hours);
         form.SetText({Ctl::Time_m, i}, minutes);
     }
+    for (int i = 0; i < form.Count(Ctl::Combo1); ++i) ComboFromRec(st, form, i);
     for (int i = 0; i < form.Count(Ctl::OnButton); ++i) OnOffFromRec(st, form, i);
     for (int i = 0; i < form.Count(Ctl::PILC); ++i) {
         const int k = ParaIndexByCode(st, form.Tag({Ctl::PILC, i}));

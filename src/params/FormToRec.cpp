@@ -96,8 +96,8 @@ void TimeBoxesToRec(Pass& pass) {
 }
 
 // Lists and on/off pairs: the value each visible one stands for. One that stands for its held value
-// keeps it: a list's may lie beyond its last item, a pair's within its limits may be more than 1.
-// A pair has no range test.
+// keeps it, and is reported when it lies outside its limits: a list's may lie beyond its last item
+// or its limits, a pair's may be more than 1. A pair chosen has no range test.
 void ChoicesToRec(Pass& pass, Ctl array) {
     StationRec& st = pass.prog.Cur();
     for (int i = 0; i < pass.form.Count(array); ++i) {
@@ -109,7 +109,9 @@ void ChoicesToRec(Pass& pass, Ctl array) {
         const bool given = pass.form.Given(ref);
         if (array == Ctl::OnButton) {
             const bool on = pass.form.Value(ref);
-            pass.Take(p, PairStandsForHeld(p, on, given) ? p.Value : on ? 1 : 0, true);
+            const bool held = PairStandsForHeld(p, on, given);
+            const std::int32_t v = held ? p.Value : on ? 1 : 0;
+            pass.Take(p, v, !held || !Clamp(v, p.MaxValue, p.MinValue).Changed());
             continue;
         }
         const int shown = pass.form.ListIndex(i);

@@ -142,12 +142,16 @@ TEST_F(EditCommits, ListsPairsAndTheFocusedEntry) {
     form.SetListIndex(List(":REV").index, 3);
     Combo1Commit(prog, form, List(":REV").index);
     EXPECT_EQ(3, P(":REV").Value) << "the fourth item";
-    // The position is stored whatever the limits; the redisplay that ends the commit limits it.
+    // The position is stored whatever the limits, and kept; the redisplay that ends the commit
+    // shows the nearest item within them.
     P(":REV").MaxValue = 2;
     form.SetListIndex(List(":REV").index, 4);
+    form.SetGiven(List(":REV"));
     Combo1Commit(prog, form, List(":REV").index);
-    EXPECT_EQ(2, P(":REV").Value);
+    EXPECT_EQ(4, P(":REV").Value);
     EXPECT_EQ(2, form.ListIndex(List(":REV").index));
+    Combo1Commit(prog, form, List(":REV").index);
+    EXPECT_EQ(4, P(":REV").Value) << "passed through";
 
     OnOffCommit(prog, form, form.Find(Ctl::OffButton, "STBY"));
     EXPECT_EQ(0, P("STBY").Value);

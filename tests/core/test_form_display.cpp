@@ -10,15 +10,20 @@ namespace {
 using FormDisplay = test::FormFixture;
 
 TEST_F(FormDisplay, CacheFromTheEntries) {
+    // A decimal point (0..2) or input type (0..19) held outside its limits counts as the item its
+    // list shows, the nearest within them.
     struct Case {
-        int dp, input, decPoint;
-    } cases[] = {{2, 14, 1}, {2, 15, 2}, {2, 19, 2}, {1, 3, 1}, {1, 16, 1}, {0, 16, 0}};
+        int dp, input, decPoint, inputType;
+    } cases[] = {{2, 14, 1, 14}, {2, 15, 2, 15}, {2, 19, 2, 19}, {1, 3, 1, 3},   {1, 16, 1, 16},
+                 {0, 16, 0, 16}, {3, 3, 1, 3},   {3, 16, 2, 16}, {2, 25, 2, 19}, {-1, 16, 0, 16}};
     for (const Case& c : cases) {
         P(":PVD").Value = c.dp;
         P(":PVT").Value = c.input;
         DependCacheLoad(St());
         EXPECT_EQ(c.decPoint, St().DecPoint) << c.dp << " " << c.input;
-        EXPECT_EQ(c.input, St().InputType);
+        EXPECT_EQ(c.inputType, St().InputType) << c.dp << " " << c.input;
+        EXPECT_EQ(c.dp, P(":PVD").Value);
+        EXPECT_EQ(c.input, P(":PVT").Value);
     }
     P(":SVH").Value = 7777;
     P(":AOH").Value = 55;
@@ -54,22 +59,22 @@ TEST_F(FormDisplay, CacheFromTheFormSetsTheRangeTips) {
     EXPECT_EQ(500, St().PHC1);
 }
 
-TEST_F(FormDisplay, ListsTakeTheirPositionFromTheRecord) {
-    const CtlRef rev = List(":REV");  // limits 0..5, six items
+// A list shows the nearest item within its parameter's limits and its items; the record keeps what
+// the controller holds, also outside the limits, for the download to report.
+TEST_F(FormDisplay, ListsShowTheNearestItemAndTheRecordKeepsTheValue) {
+    const CtlRef rev = List(":REV");  // six items
     struct Case {
         std::int32_t value, min, max;
         int shown;
-        std::int32_t stored;
-    } cases[] = {
-        {3, 0, 5, 3, 3}, {12, 0, 5, 5, 5}, {15, 0, 20, 5, 15}, {-1, -5, 5, -1, -1}, {-3, 0, 5, 0, 0}};
+    } cases[] = {{3, 0, 5, 3}, {12, 0, 5, 5}, {15, 0, 20, 5}, {-1, -5, 5, -1}, {-3, 0, 5, 0}, {4, 0, 2, 2}};
     for (const Case& c : cases) {
         ParaRec& p = P(":REV");
         p.Value = c.value;
         p.MinValue = c.min;
         p.MaxValue = c.max;
-        ComboFromRec(St(), form, rev.index);
+        Form1ParaDisplay(prog, form);
         EXPECT_EQ(c.shown, form.ListIndex(rev.index)) << c.value;
-        EXPECT_EQ(c.stored, p.Value) << c.value;
+        EXPECT_EQ(c.value, p.Value);
     }
 }
 

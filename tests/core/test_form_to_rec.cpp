@@ -2,6 +2,7 @@
 
 #include "FormFixture.h"
 #include "core/Messages.h"
+#include "loader/Download.h"
 #include "params/DependCache.h"
 #include "params/FormDisplay.h"
 #include "params/FormToRec.h"
@@ -177,6 +178,72 @@ TEST_F(FormToRecTest, AValueBeyondTheDisplayIsKeptUntilTyped) {
     EXPECT_EQ("head\r\n" + Line("Ar1"), prog.rangeErrors.RngErrText);
     FormToRec(prog, form, true);
     EXPECT_EQ(8334, P(":AR1").Value) << "9999 of the span";
+}
+
+// A list, an on/off pair and a decimal point held outside their limits show the nearest item (the
+// pair the side of its value), stand for what they hold and are reported, also when the form was
+// shown again; what the user chooses is taken.
+TEST_F(FormToRecTest, ListsAndPairsHeldOutsideTheirLimitsAreReportedUntilChosen) {
+    const std::pair<const char*, std::int32_t> held[] = {{":REV", 7}, {"STBY", 2}, {":PVD", 3}, {":RMP", 2}};
+    for (const auto& [code, v] : held) P(code).Value = v;
+    P(":PVT").Value = 3;  // a sensor input: the decimal point shown as 2 counts as 1
+    P(":PVB").Value = -503;
+    for (int shown = 0; shown < 2; ++shown) Form1ParaDisplay(prog, form);
+    EXPECT_EQ(5, form.ListIndex(List(":REV").index));
+    EXPECT_EQ(2, form.ListIndex(List(":PVD").index));
+    EXPECT_TRUE(form.Value(form.Find(Ctl::OnButton, "STBY")));
+    EXPECT_EQ("-50.3", Shown(":PVB"));
+
+    for (bool quiet : {true, false}) {
+        if (quiet) {
+            FormToRec(prog, form, true);
+        } else {
+            Collect();
+        }
+        for (const auto& [code, v] : held) {
+            EXPECT_EQ(v, P(code).Value) << code;
+            EXPECT_FALSE(P(code).WrtFlag) << code;
+        }
+    }
+    EXPECT_EQ(-503, P(":PVB").Value);
+    EXPECT_TRUE(P(":PVB").WrtFlag);
+    for (const char* caption : {"rEv", "STby", "Pvd", "rMP"}) {
+        EXPECT_NE(std::string::npos, prog.rangeErrors.RngErrText.find(Line(caption))) << caption;
+    }
+    EXPECT_TRUE(RowBoxes().empty()) << "only text boxes are listed";
+
+    form.SetGiven(List(":REV"));
+    form.SetGiven(form.Find(Ctl::OnButton, "STBY"));
+    Collect();
+    const std::tuple<const char*, std::int32_t, bool> taken[] = {
+        {":REV", 5, true}, {"STBY", 1, true}, {":PVD", 3, false}};
+    for (const auto& [code, v, marked] : taken) {
+        EXPECT_EQ(v, P(code).Value) << code;
+        EXPECT_EQ(marked, P(code).WrtFlag) << code;
+    }
+}
+
+// A Yes to the report takes every listed box at its limit: the commit of one redraws the form, which
+// must not put the others back to what their parameters held.
+TEST_F(FormToRecTest, AYesTakesEveryListedBoxAtItsLimit) {
+    P(":::P").Value = 30;
+    P(":::I").Value = 240;
+    Form1ParaDisplay(prog, form);
+    for (const auto& [code, typed] : {std::pair{":::P", "2000"}, std::pair{":::I", "99999"}}) {
+        form.SetText(Box(code), typed);
+        form.SetGiven(Box(code));
+    }
+    prompts.Expect(std::nullopt, Answer::Yes);
+    ASSERT_TRUE(CollectMarks(prog, prompts, form));
+    ASSERT_EQ(2u, RowBoxes().size());
+    prog.settings.DwnSilent = true;
+    TakeListedAtLimits(prog, prompts, form);
+    EXPECT_TRUE(prompts.AllConsumed());
+    EXPECT_EQ(9999, P(":::P").Value);
+    EXPECT_EQ(3200, P(":::I").Value);
+    for (const char* code : {":::P", ":::I"}) EXPECT_TRUE(P(code).WrtFlag) << code;
+    EXPECT_EQ("999.9", Shown(":::P"));
+    EXPECT_EQ("3200", Shown(":::I"));
 }
 
 TEST_F(FormToRecTest, QuietModeStoresValuesOnly) {

@@ -4,11 +4,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QSpontaneKeyEvent>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <functional>
 #include <map>
 #include <set>
@@ -254,6 +256,7 @@ public:
 
     using OffGridController::Choose;
     using OffGridController::Editor;
+    using OffGridController::Leave;
     using OffGridController::OnForm;
     using OffGridController::P;
     using OffGridController::Reach;
@@ -317,6 +320,27 @@ public:
         }
         return codes;
     }
+    // One notch of the wheel where a real one arrives: at the widget's place in its native window,
+    // from the window system (down: towards the next item).
+    void Wheel(QWidget* w, bool down) {
+        QWidget* top = w->window();
+        const QPoint at = w->mapTo(top, w->rect().center());
+        QWheelEvent notch(at, top->mapToGlobal(at), QPoint(), QPoint(0, down ? -120 : 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QSpontaneKeyEvent::setSpontaneous(&notch);
+        QApplication::sendEvent(top->windowHandle(), &notch);
+    }
+    QComboBox* List(const char* code) { return qobject_cast<QComboBox*>(Editor(Ctl::Combo1, code)); }
+    bool Marked(const char* code) {
+        return form->Visible({Ctl::ChangMark, *form->FirstTagged(Ctl::block1_para, code)});
+    }
+    // The form shown again: another window of the main window's, then the form.
+    void Reactivate() {
+        main->Button(QStringLiteral("btnReport"))->click();
+        ASSERT_EQ(ChildKind::Report, main->ActiveChildKind());
+        main->Button(QStringLiteral("btnAllpara"))->click();
+        ASSERT_EQ(ChildKind::ParameterForm, main->ActiveChildKind());
+    }
     // Passes through both boxes of a time pair.
     void PassThroughTime(const char* code) {
         for (Ctl box : {Ctl::Time_h, Ctl::Time_m}) {
@@ -327,7 +351,35 @@ public:
 
     std::map<std::string, std::int32_t> held;
     std::string firstReport;  // the report the final DownLoad must show again, when set
+    std::vector<std::string> reported;  // captions of the entries its report must list
 };
+
+// Whether a range report lists the entry whose block has this caption.
+bool Lists(const std::string& report, const std::string& caption, const Program& prog) {
+    return report.find(" *\"" + caption + prog.Msg(msg::kRangeReportLineEnd)) != std::string::npos;
+}
+
+// A list, a pair and a decimal point the controller holds outside their limits (0..5, 0..1, 0..2),
+// with a sensor input of -50.3 .. 120.1.
+void HoldOutsideLimits(EditThenDownload& t) {
+    t.Set("REV", 7);
+    t.Set("STBY", 2);
+    t.Set("RMP", 2);
+    t.Set("DP_POS", 3);
+}
+
+// Untouched, they show the nearest item (the decimal point's 2 counting as 1 for the sensor), carry
+// no change mark, and stay as held; the report lists them.
+std::set<std::string> UntouchedOutsideLimits(EditThenDownload& t) {
+    EXPECT_EQ(5, t.List(":REV")->currentIndex());
+    EXPECT_EQ(2, t.List(":PVD")->currentIndex());
+    EXPECT_TRUE(t.form->Value({Ctl::OnButton, *t.form->FirstTagged(Ctl::OnButton, "STBY")}));
+    EXPECT_EQ(QStringLiteral("-50.3"), t.Shown(":PVB"));
+    for (const char* code : {":REV", "STBY", ":RMP", ":PVD"}) EXPECT_FALSE(t.Marked(code)) << code;
+    t.held = {{":REV", 7}, {"STBY", 2}, {":RMP", 2}, {":PVD", 3}};
+    t.reported = {"rEv", "STby", "rMP", "Pvd"};
+    return {};
+}
 
 // 60.0 of the span -50.3 .. 120.1: the set-value high limit a controller holds below some of its set
 // values, which every DownLoad then reports.
@@ -347,6 +399,7 @@ TEST_P(EditThenDownload, OnlyWhatTheUserReachedChanges) {
         if (!firstReport.empty()) {
             EXPECT_EQ(firstReport, report) << "the same entries reported again";
         }
+        for (const std::string& caption : reported) EXPECT_TRUE(Lists(report, caption, prog)) << caption;
     } else {
         Download();
     }
@@ -428,7 +481,10 @@ INSTANTIATE_TEST_SUITE_P(
                     QTest::mouseClick(t.Focused(), Qt::LeftButton);
                     t.Set("STBY", 1);
                     t.Upload();
-                    EXPECT_TRUE(t.form->Value({Ctl::OnButton, *t.form->FirstTagged(Ctl::OnButton, "STBY")}));
+                    QWidget* on = t.Editor(Ctl::OnButton, "STBY");
+                    EXPECT_TRUE(t.form->Value(*t.form->RefOf(on)));
+                    t.TabThrough(kOperationTab, Qt::Key_Tab, on);
+                    EXPECT_EQ(on, t.Focused()) << "Tab stops on the selected button";
                     t.WalkByKeys();
                     t.held["STBY"] = 1;
                     return std::set<std::string>{"STBY"};
@@ -483,14 +539,59 @@ INSTANTIATE_TEST_SUITE_P(
                     return above;
                 },
                 Answer::Yes},
-        // A decimal point held beyond its list's items shows as the last item, which the record
-        // takes (a change mark shows it); the texts are drawn under that decimal point, and
-        // everything else is written back as held.
-        EditRow{"DecimalPointHeldBeyondItsList", -503, 1201, [](EditThenDownload& t) { t.Set("DP_POS", 3); },
+        // Held outside their limits and untouched: reported, and neither a Yes nor a No writes them.
+        EditRow{"HeldOutsideLimitsAnsweredYes", -503, 1201, HoldOutsideLimits, UntouchedOutsideLimits,
+                Answer::Yes},
+        EditRow{"HeldOutsideLimitsAnsweredNo", -503, 1201, HoldOutsideLimits, UntouchedOutsideLimits,
+                Answer::No},
+        // The same after the keys walked the form, the form was shown again and Multi wrote the
+        // station (its report listing them too).
+        EditRow{"HeldOutsideLimitsWalkedReshownAndMulti", -503, 1201, HoldOutsideLimits,
                 [](EditThenDownload& t) {
-                    EXPECT_EQ(QStringLiteral("-50.3"), t.Shown(":PVB"));
-                    t.held[":PVD"] = 2;
-                    return std::set<std::string>{":PVD"};
+                    t.WalkByKeys();
+                    t.Reactivate();
+                    t.RunMulti(Answer::Yes);
+                    EXPECT_TRUE(t.prompts.AllConsumed());
+                    const std::string multiReport = t.prompts.shown[t.prompts.shown.size() - 2].text;
+                    for (const char* caption : {"rEv", "STby", "rMP", "Pvd"}) {
+                        EXPECT_TRUE(Lists(multiReport, caption, t.prog)) << caption;
+                    }
+                    return UntouchedOutsideLimits(t);
+                },
+                Answer::Yes},
+        // A wheel over a list that has not the focus neither focuses nor changes it, also one sent
+        // to the list itself.
+        EditRow{"WheelOverAnUnfocusedList", -503, 1201, nullptr,
+                [](EditThenDownload& t) {
+                    QWidget* p = t.Editor(Ctl::Text1, ":::P");
+                    t.Reach(p);
+                    QComboBox* rev = t.List(":REV");
+                    const int item = rev->currentIndex();
+                    t.Wheel(rev, item == 0);
+                    QWheelEvent direct(QPointF(5, 5), QPointF(5, 5), QPoint(),
+                                       QPoint(0, item == 0 ? -120 : 120), Qt::NoButton, Qt::NoModifier,
+                                       Qt::NoScrollPhase, false);
+                    QApplication::sendEvent(rev, &direct);
+                    EXPECT_EQ(item, rev->currentIndex());
+                    EXPECT_EQ(p, t.Focused());
+                    EXPECT_FALSE(t.form->Given(*t.form->RefOf(rev)));
+                    return std::set<std::string>{};
+                }},
+        // In the list that has the focus the wheel chooses: the choice is committed and marked when
+        // the list is left, and written.
+        EditRow{"WheelOverTheFocusedList", -503, 1201, nullptr,
+                [](EditThenDownload& t) {
+                    QComboBox* rev = t.List(":REV");
+                    t.Reach(rev);
+                    const int item = rev->currentIndex();
+                    const int next = item == 0 ? 1 : item - 1;
+                    t.Wheel(rev, item == 0);
+                    EXPECT_EQ(next, rev->currentIndex());
+                    t.Leave();
+                    EXPECT_EQ(next, t.P(":REV").Value);
+                    EXPECT_TRUE(t.Marked(":REV"));
+                    t.held[":REV"] = next;
+                    return std::set<std::string>{":REV"};
                 }},
         // Times the boxes cannot take (over 99 h 59 m, below 0) are passed through without a
         // question; reported as beyond their limits, they stay unwritten.

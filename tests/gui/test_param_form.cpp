@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -118,6 +120,26 @@ protected:
         }
     }
 
+    // A text dragged over a widget and dropped, where a real drop arrives: at the widget's place in
+    // the native window, which hands it to the widget there that takes drops, if any.
+    static void Drop(QWidget* w, const QString& text) {
+        QWidget* top = w->window();
+        QWindow* window = top->windowHandle();
+        ASSERT_NE(nullptr, window);
+        const QPoint at = w->mapTo(top, w->rect().center());
+        QMimeData data;
+        data.setText(text);
+        QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window, &enter);
+        if (!enter.isAccepted()) {
+            QDragLeaveEvent leave;
+            QApplication::sendEvent(window, &leave);
+            return;
+        }
+        QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window, &drop);
+    }
+
     // One key press with `held` the modifier state once the key is down. The window system reports
     // the state before a modifier key goes down, and Qt adds the key's own modifier to it.
     static void Press(QWidget* w, Qt::Key key, Qt::KeyboardModifiers held) {
@@ -211,9 +233,14 @@ TEST_F(ParamFormTest, KeysTypedIntoEntryBoxes) {
     QTest::keyClick(i, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(i, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(QStringLiteral("5.5"), i->text());
-    // A drop would pass by the key filter and the commit: no box takes one.
-    for (Ctl a : {Ctl::Text1, Ctl::Time_h, Ctl::Time_m}) {
-        for (int n = 0; n < form->Count(a); ++n) EXPECT_FALSE(form->Widget({a, n})->acceptDrops());
+    // A drop would pass by the key filter and the commit: a text dropped on a box goes nowhere.
+    const CtlRef hours = Find(Ctl::Time_h, "TM1R");
+    for (const CtlRef box : {Find(Ctl::Text1, ":::P"), hours, CtlRef{Ctl::Time_m, hours.index}}) {
+        form->SSTab1()->setCurrentIndex(form->Layout().TabOf(box));
+        const std::string before = form->Text(box);
+        Drop(form->Widget(box), QStringLiteral("12"));
+        EXPECT_EQ(before, form->Text(box)) << form->Tag(box);
+        EXPECT_FALSE(form->Given(box)) << form->Tag(box);
     }
 }
 

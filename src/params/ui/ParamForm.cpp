@@ -19,6 +19,7 @@
 #include <QTabWidget>
 #include <QValidator>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -81,9 +82,20 @@ protected:
 // than a shown one. The frame keeps the style's look.
 class ListBox final : public QComboBox {
 public:
-    using QComboBox::QComboBox;
+    // A wheel reaching a list would focus it (Qt's wheel focus) and choose an item.
+    explicit ListBox(QWidget* parent) : QComboBox(parent) { setFocusPolicy(Qt::StrongFocus); }
 
 protected:
+    // The wheel chooses only in the list that has the focus, as a click or a key does there, so the
+    // choice is committed when the list is left. Over any other list the wheel passes on to what
+    // holds it: the pointer crossing the form changes nothing.
+    void wheelEvent(QWheelEvent* event) override {
+        if (hasFocus()) {
+            QComboBox::wheelEvent(event);
+        } else {
+            event->ignore();
+        }
+    }
     void paintEvent(QPaintEvent*) override {
         QStylePainter painter(this);
         QStyleOptionComboBox opt;
