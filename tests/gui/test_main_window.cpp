@@ -414,8 +414,11 @@ TEST_F(MainWindowTest, ActiveChildIsTrackedByKind) {
 TEST_F(MainWindowTest, DisableAndBusyCursor) {
     main->SetMainEnabled(false);
     EXPECT_FALSE(main->isEnabled());
+    // Minimised meanwhile, with a transfer's window or without: the operation gives it back in sight.
+    main->setWindowState(Qt::WindowMinimized);
     main->SetMainEnabled(true);
     EXPECT_TRUE(main->isEnabled());
+    EXPECT_FALSE(main->isMinimized());
     main->SetBusyCursor(true);
     main->SetBusyCursor(true);
     ASSERT_NE(QApplication::overrideCursor(), nullptr);

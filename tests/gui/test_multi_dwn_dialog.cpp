@@ -58,11 +58,14 @@ protected:
         test::NumberedMessages(prog);
         mainWindow.setEnabled(false);
     }
-    std::unique_ptr<MultiDwnDialog> Open() {
-        return std::make_unique<MultiDwnDialog>(prog, prompts, clock, form, [this] {
-            ++givenBack;
-            mainWindow.setEnabled(true);
-        });
+    std::unique_ptr<MultiDwnDialog> Open(QWidget* parent = nullptr) {
+        return std::make_unique<MultiDwnDialog>(
+            prog, prompts, clock, form,
+            [this] {
+                ++givenBack;
+                mainWindow.setEnabled(true);
+            },
+            parent);
     }
     void Activate(MultiDwnDialog& dlg) {
         dlg.show();
@@ -190,6 +193,23 @@ TEST_F(MultiDwnDialogTest, WhileIdleEveryWayOutGivesTheMainWindowBackOnce) {
     givenBack = 0;
     Open().reset();
     EXPECT_EQ(1, givenBack);
+}
+
+// The dialog shows a run's progress over the waiting main window: it asks for no button that could
+// minimise it (as the transfer's window does), and where a window manager minimises it or the main
+// window all the same, both come back at once.
+TEST_F(MultiDwnDialogTest, NoWindowButtonHidesItOrTheMainWindow) {
+    mainWindow.show();
+    auto dlg = Open(&mainWindow);
+    EXPECT_FALSE(dlg->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(dlg->testAttribute(Qt::WA_X11NetWmWindowTypeToolBar));
+    Activate(*dlg);
+    for (QWidget* w : {&mainWindow, static_cast<QWidget*>(dlg.get())}) {
+        w->setWindowState(Qt::WindowMinimized);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(mainWindow.isMinimized()) << w->objectName().toStdString();
+        EXPECT_FALSE(dlg->isMinimized()) << w->objectName().toStdString();
+    }
 }
 
 // The whole run against simulated stations 1, 2 and 5 on one line: the MODBUS timer ticks every

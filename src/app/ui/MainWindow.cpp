@@ -23,6 +23,7 @@
 #include "params/ui/ParamForm.h"
 #include "params/ui/ReportWindow.h"
 #include "platform/Printer.h"
+#include "platform/qt/InSight.h"
 #include "platform/qt/LocaleText.h"
 #include "platform/qt/Platform.h"
 
@@ -382,6 +383,9 @@ void MainWindow::SetMainEnabled(bool enabled) {
         return;
     }
     setEnabled(true);
+    // A window manager may have minimised it along with a transfer's window: the operation that
+    // waited gives it back in sight.
+    platform::Unminimise(*this);
     const QPointer<QWidget> w = std::exchange(focusBeforeDisabled_, nullptr);
     if (w && w->isVisible() && w->isEnabled()) w->setFocus(Qt::OtherFocusReason);
 }

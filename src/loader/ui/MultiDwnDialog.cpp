@@ -23,6 +23,7 @@
 #include <cmath>
 
 #include "params/ui/RgbColour.h"
+#include "platform/qt/InSight.h"
 
 namespace vq {
 namespace {
@@ -154,6 +155,9 @@ MultiDwnDialog::MultiDwnDialog(Program& prog, Prompter& prompter, Clock& clock, 
     timer2_ = new QTimer(this);
     timer2_->setObjectName(QStringLiteral("Timer2"));
     connect(timer2_, &QTimer::timeout, this, &MultiDwnDialog::Timer2_Timer);
+
+    // It shows the run's progress, and the main window waits under it: neither may be minimised.
+    platform::KeepInSight(*this, parent);
 
     logic_.Open();
 }
