@@ -12,6 +12,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -425,6 +426,17 @@ TEST_F(MainWindowTest, DisableAndBusyCursor) {
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
     main->SetBusyCursor(false);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// On a screen smaller than its own start size the window starts filling the screen, where the window
+// manager fits it with its frame: nothing of it, the status bar included, lies off the screen.
+TEST_F(MainWindowTest, StartsFillingAScreenSmallerThanItself) {
+    const QRect screen = main->screen()->availableGeometry();
+    ASSERT_LT(screen.height(), 880) << "a test screen smaller than the window";
+    main->hide();
+    main->ShowOnScreen();
+    EXPECT_TRUE(main->isMaximized());
+    EXPECT_TRUE(screen.contains(main->frameGeometry()));
 }
 
 // The main window of a MODBUS program with its messages and definition, the parameter form shown:

@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -31,6 +33,7 @@
 #include "loader/ui/MultiDwnDialog.h"
 #include "params/FormDisplay.h"
 #include "params/Lookups.h"
+#include "platform/qt/FitScrollArea.h"
 #include "platform/qt/QtClock.h"
 #include "platform/qt/QtSerialPort.h"
 #include "test_modbus_support.h"
@@ -209,6 +212,50 @@ TEST_F(MultiDwnDialogTest, NoWindowButtonHidesItOrTheMainWindow) {
         QCoreApplication::processEvents();
         EXPECT_FALSE(mainWindow.isMinimized()) << w->objectName().toStdString();
         EXPECT_FALSE(dlg->isMinimized()) << w->objectName().toStdString();
+    }
+}
+
+// On a screen smaller than the dialog the tab bar and the slots scroll, while the legend, the status,
+// the bar and the buttons stay in sight: every tab caption and every slot's box, tick and lamp can
+// be brought into sight. Where the screen is large enough the dialog keeps its own size and nothing
+// scrolls. The rooms are what 1280 x 1024 at a scale factor of 2 (640 x 512) and 640 x 480 leave
+// beside a window's frame.
+TEST_F(MultiDwnDialogTest, OnASmallScreenEverySlotAndButtonCanBeReached) {
+    auto dlg = Open();
+    Activate(*dlg);
+    QScrollArea* area = dlg->SlotsArea();
+    dlg->FitTo(QSize(4000, 3000));
+    QCoreApplication::processEvents();
+    const QSize own = dlg->size();
+    EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+
+    const auto inSight = [&](QWidget& w, const QRect& rect) {
+        platform::ScrollIntoView(*area, w, rect);
+        return area->viewport()->rect().contains(QRect(w.mapTo(area->viewport(), rect.topLeft()), rect.size()));
+    };
+    for (const QSize room : {QSize(640 - 8, 512 - 32), QSize(640 - 8, 480 - 32)}) {
+        SCOPED_TRACE(room.height());
+        dlg->FitTo(room);
+        QCoreApplication::processEvents();
+        EXPECT_LE(dlg->width(), room.width());
+        EXPECT_LE(dlg->height(), room.height());
+        EXPECT_LT(dlg->width(), own.width());
+        for (QWidget* fixed : std::initializer_list<QWidget*>{dlg->Label1(), dlg->LabelDL(), dlg->ProgressBar1(),
+                                                               dlg->Command1(), dlg->Command3()}) {
+            EXPECT_TRUE(dlg->rect().contains(QRect(fixed->mapTo(dlg.get(), QPoint()), fixed->size())))
+                << fixed->objectName().toStdString();
+        }
+        QTabBar* tabs = dlg->SSTab1();
+        for (int t = 0; t < kMultiTabs; ++t) {
+            EXPECT_TRUE(inSight(*tabs, tabs->tabRect(t))) << t;
+            dlg->ShowTab(t);
+            for (const int slot : {t * kMultiSlotsPerTab, std::min(t * kMultiSlotsPerTab + 29, kMultiSlots - 1)}) {
+                for (QWidget* w : {static_cast<QWidget*>(dlg->Text1(slot)), static_cast<QWidget*>(dlg->Check1(slot)),
+                                   dlg->Shape1(slot)})
+                    EXPECT_TRUE(inSight(*w, w->rect())) << slot;
+            }
+        }
     }
 }
 
