@@ -23,6 +23,7 @@
 #include "FakeClock.h"
 #include "FakeParaForm.h"
 #include "ScriptedPrompter.h"
+#include "ScrollSight.h"
 #include "SimProcess.h"
 #include "comm/ModbusEngine.h"
 #include "comm/ProtocolTick.h"
@@ -33,7 +34,6 @@
 #include "loader/ui/MultiDwnDialog.h"
 #include "params/FormDisplay.h"
 #include "params/Lookups.h"
-#include "platform/qt/FitScrollArea.h"
 #include "platform/qt/QtClock.h"
 #include "platform/qt/QtSerialPort.h"
 #include "test_modbus_support.h"
@@ -230,10 +230,6 @@ TEST_F(MultiDwnDialogTest, OnASmallScreenEverySlotAndButtonCanBeReached) {
     EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
     EXPECT_FALSE(area->verticalScrollBar()->isVisible());
 
-    const auto inSight = [&](QWidget& w, const QRect& rect) {
-        platform::ScrollIntoView(*area, w, rect);
-        return area->viewport()->rect().contains(QRect(w.mapTo(area->viewport(), rect.topLeft()), rect.size()));
-    };
     for (const QSize room : {QSize(640 - 8, 512 - 32), QSize(640 - 8, 480 - 32)}) {
         SCOPED_TRACE(room.height());
         dlg->FitTo(room);
@@ -241,19 +237,21 @@ TEST_F(MultiDwnDialogTest, OnASmallScreenEverySlotAndButtonCanBeReached) {
         EXPECT_LE(dlg->width(), room.width());
         EXPECT_LE(dlg->height(), room.height());
         EXPECT_LT(dlg->width(), own.width());
-        for (QWidget* fixed : std::initializer_list<QWidget*>{dlg->Label1(), dlg->LabelDL(), dlg->ProgressBar1(),
-                                                               dlg->Command1(), dlg->Command3()}) {
+        const std::initializer_list<QWidget*> below{dlg->Label1(), dlg->LabelDL(), dlg->ProgressBar1(),
+                                                    dlg->Command1(), dlg->Command3()};
+        for (QWidget* fixed : below) {
             EXPECT_TRUE(dlg->rect().contains(QRect(fixed->mapTo(dlg.get(), QPoint()), fixed->size())))
                 << fixed->objectName().toStdString();
         }
         QTabBar* tabs = dlg->SSTab1();
         for (int t = 0; t < kMultiTabs; ++t) {
-            EXPECT_TRUE(inSight(*tabs, tabs->tabRect(t))) << t;
+            EXPECT_TRUE(test::CanBeScrolledIntoSight(*area, *tabs, tabs->tabRect(t))) << t;
             dlg->ShowTab(t);
-            for (const int slot : {t * kMultiSlotsPerTab, std::min(t * kMultiSlotsPerTab + 29, kMultiSlots - 1)}) {
-                for (QWidget* w : {static_cast<QWidget*>(dlg->Text1(slot)), static_cast<QWidget*>(dlg->Check1(slot)),
-                                   dlg->Shape1(slot)})
-                    EXPECT_TRUE(inSight(*w, w->rect())) << slot;
+            const int first = t * kMultiSlotsPerTab;
+            for (const int slot : {first, std::min(first + kMultiSlotsPerTab - 1, kMultiSlots - 1)}) {
+                for (QWidget* w :
+                     std::initializer_list<QWidget*>{dlg->Text1(slot), dlg->Check1(slot), dlg->Shape1(slot)})
+                    EXPECT_TRUE(test::CanBeScrolledIntoSight(*area, *w, w->rect())) << slot;
             }
         }
     }

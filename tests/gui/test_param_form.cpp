@@ -25,6 +25,7 @@
 #include "FakeClock.h"
 #include "FakeSerialPort.h"
 #include "ScriptedPrompter.h"
+#include "ScrollSight.h"
 #include "app/StartSequence.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/StationDialog.h"
@@ -33,7 +34,6 @@
 #include "params/Lookups.h"
 #include "params/FormKeys.h"
 #include "params/ui/ParamForm.h"
-#include "platform/qt/FitScrollArea.h"
 
 namespace vq {
 namespace {
@@ -738,17 +738,10 @@ TEST_F(ParamFormTest, FitsTheScreenWithEveryBlockInside) {
     }
 }
 
-// Whether `rect` of `w` can be scrolled into the sight of `area`: scrolled as far as the area lets
-// it, it lies wholly in the area's view.
-bool CanBeScrolledIntoSight(QAbstractScrollArea& area, const QWidget& w, const QRect& rect) {
-    platform::ScrollIntoView(area, w, rect);
-    return area.viewport()->rect().contains(QRect(w.mapTo(area.viewport(), rect.topLeft()), rect.size()));
-}
-
 // On a smaller screen the form scrolls within the main window, which fits the screen with its status
 // bar: every tab caption and the mask frame's last block can be brought into sight, and an entry
-// that takes the focus out of sight (Enter, Tab) is brought into it. The rooms are what 1024 x 768 and 1280 x 1024
-// at a scale factor of 2 (640 x 512) leave beside a window's frame.
+// that takes the focus out of sight (Enter, Tab) is brought into it. The rooms are what 1024 x 768
+// and 1280 x 1024 at a scale factor of 2 (640 x 512) leave beside a window's frame.
 TEST_F(ParamFormTest, ScrollsOnASmallScreenToEveryCaptionAndTheMaskFramesLastBlock) {
     form->SSTab1()->setTabVisible(kAdjTab, true);
     QTabBar* captions = form->SSTab1()->tabBar();
@@ -762,20 +755,20 @@ TEST_F(ParamFormTest, ScrollsOnASmallScreenToEveryCaptionAndTheMaskFramesLastBlo
         EXPECT_EQ(room, main->size()) << "the window fits";
         EXPECT_TRUE(main->rect().contains(main->statusBar()->geometry()));
         for (int tab = 0; tab < kFormTabs; ++tab)
-            EXPECT_TRUE(CanBeScrolledIntoSight(*area, *captions, captions->tabRect(tab))) << tab;
+            EXPECT_TRUE(test::CanBeScrolledIntoSight(*area, *captions, captions->tabRect(tab))) << tab;
         for (const CtlRef r : {lastBlock, lastBox}) {
             QWidget* w = form->Widget(r);
-            EXPECT_TRUE(CanBeScrolledIntoSight(*area, *w, w->rect()));
+            EXPECT_TRUE(test::CanBeScrolledIntoSight(*area, *w, w->rect()));
         }
 
         // Back to the top left; the focus going to the last box brings it into sight.
         captions->setFocus();
-        CanBeScrolledIntoSight(*area, *captions, captions->tabRect(0));
+        test::CanBeScrolledIntoSight(*area, *captions, captions->tabRect(0));
         QWidget* box = form->Widget(lastBox);
-        ASSERT_FALSE(area->viewport()->rect().contains(QRect(box->mapTo(area->viewport(), QPoint()), box->size())));
+        ASSERT_FALSE(test::InSight(*area, *box, box->rect()));
         form->SetFocus(lastBox);
         ASSERT_EQ(box, QApplication::focusWidget());
-        EXPECT_TRUE(area->viewport()->rect().contains(QRect(box->mapTo(area->viewport(), QPoint()), box->size())));
+        EXPECT_TRUE(test::InSight(*area, *box, box->rect()));
     }
 
     // On a screen as large as the form there is nothing to scroll.
