@@ -9,8 +9,8 @@
 namespace vq::platform {
 namespace {
 
-// The window type list Qt's X11 layer puts first, read at every change of the window's flags
-// (QXcbWindow's WindowType: Toolbar).
+// A window property that Qt's X11 layer reads at every change of a window's flags: the window types
+// it lists ahead of those the flags give (its QXcbWindow::WindowType, where 8 is Toolbar).
 constexpr char kXcbWindowTypeProperty[] = "_q_xcb_wm_window_type";
 constexpr int kXcbToolbarType = 0x000008;
 
