@@ -12,6 +12,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -414,14 +415,28 @@ TEST_F(MainWindowTest, ActiveChildIsTrackedByKind) {
 TEST_F(MainWindowTest, DisableAndBusyCursor) {
     main->SetMainEnabled(false);
     EXPECT_FALSE(main->isEnabled());
+    // Minimised meanwhile, with a transfer's window or without: the operation gives it back in sight.
+    main->setWindowState(Qt::WindowMinimized);
     main->SetMainEnabled(true);
     EXPECT_TRUE(main->isEnabled());
+    EXPECT_FALSE(main->isMinimized());
     main->SetBusyCursor(true);
     main->SetBusyCursor(true);
     ASSERT_NE(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
     main->SetBusyCursor(false);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// On a screen smaller than its own start size the window starts filling the screen, where the window
+// manager fits it with its frame: nothing of it, the status bar included, lies off the screen.
+TEST_F(MainWindowTest, StartsFillingAScreenSmallerThanItself) {
+    const QRect screen = main->screen()->availableGeometry();
+    ASSERT_LT(screen.height(), 880) << "a test screen smaller than the window";
+    main->hide();
+    main->ShowOnScreen();
+    EXPECT_TRUE(main->isMaximized());
+    EXPECT_TRUE(screen.contains(main->frameGeometry()));
 }
 
 // The main window of a MODBUS program with its messages and definition, the parameter form shown:

@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -21,6 +23,7 @@
 #include "FakeClock.h"
 #include "FakeParaForm.h"
 #include "ScriptedPrompter.h"
+#include "ScrollSight.h"
 #include "SimProcess.h"
 #include "comm/ModbusEngine.h"
 #include "comm/ProtocolTick.h"
@@ -58,11 +61,14 @@ protected:
         test::NumberedMessages(prog);
         mainWindow.setEnabled(false);
     }
-    std::unique_ptr<MultiDwnDialog> Open() {
-        return std::make_unique<MultiDwnDialog>(prog, prompts, clock, form, [this] {
-            ++givenBack;
-            mainWindow.setEnabled(true);
-        });
+    std::unique_ptr<MultiDwnDialog> Open(QWidget* parent = nullptr) {
+        return std::make_unique<MultiDwnDialog>(
+            prog, prompts, clock, form,
+            [this] {
+                ++givenBack;
+                mainWindow.setEnabled(true);
+            },
+            parent);
     }
     void Activate(MultiDwnDialog& dlg) {
         dlg.show();
@@ -190,6 +196,65 @@ TEST_F(MultiDwnDialogTest, WhileIdleEveryWayOutGivesTheMainWindowBackOnce) {
     givenBack = 0;
     Open().reset();
     EXPECT_EQ(1, givenBack);
+}
+
+// The dialog shows a run's progress over the waiting main window: it asks for no button that could
+// minimise it (as the transfer's window does), and where a window manager minimises it or the main
+// window all the same, both come back at once.
+TEST_F(MultiDwnDialogTest, NoWindowButtonHidesItOrTheMainWindow) {
+    mainWindow.show();
+    auto dlg = Open(&mainWindow);
+    EXPECT_FALSE(dlg->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(dlg->testAttribute(Qt::WA_X11NetWmWindowTypeToolBar));
+    Activate(*dlg);
+    for (QWidget* w : {&mainWindow, static_cast<QWidget*>(dlg.get())}) {
+        w->setWindowState(Qt::WindowMinimized);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(mainWindow.isMinimized()) << w->objectName().toStdString();
+        EXPECT_FALSE(dlg->isMinimized()) << w->objectName().toStdString();
+    }
+}
+
+// On a screen smaller than the dialog the tab bar and the slots scroll, while the legend, the status,
+// the bar and the buttons stay in sight: every tab caption and every slot's box, tick and lamp can
+// be brought into sight. Where the screen is large enough the dialog keeps its own size and nothing
+// scrolls. The rooms are what 1280 x 1024 at a scale factor of 2 (640 x 512) and 640 x 480 leave
+// beside a window's frame.
+TEST_F(MultiDwnDialogTest, OnASmallScreenEverySlotAndButtonCanBeReached) {
+    auto dlg = Open();
+    Activate(*dlg);
+    QScrollArea* area = dlg->SlotsArea();
+    dlg->FitTo(QSize(4000, 3000));
+    QCoreApplication::processEvents();
+    const QSize own = dlg->size();
+    EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+
+    for (const QSize room : {QSize(640 - 8, 512 - 32), QSize(640 - 8, 480 - 32)}) {
+        SCOPED_TRACE(room.height());
+        dlg->FitTo(room);
+        QCoreApplication::processEvents();
+        EXPECT_LE(dlg->width(), room.width());
+        EXPECT_LE(dlg->height(), room.height());
+        EXPECT_LT(dlg->width(), own.width());
+        const std::initializer_list<QWidget*> below{dlg->Label1(), dlg->LabelDL(), dlg->ProgressBar1(),
+                                                    dlg->Command1(), dlg->Command3()};
+        for (QWidget* fixed : below) {
+            EXPECT_TRUE(dlg->rect().contains(QRect(fixed->mapTo(dlg.get(), QPoint()), fixed->size())))
+                << fixed->objectName().toStdString();
+        }
+        QTabBar* tabs = dlg->SSTab1();
+        for (int t = 0; t < kMultiTabs; ++t) {
+            EXPECT_TRUE(test::CanBeScrolledIntoSight(*area, *tabs, tabs->tabRect(t))) << t;
+            dlg->ShowTab(t);
+            const int first = t * kMultiSlotsPerTab;
+            for (const int slot : {first, std::min(first + kMultiSlotsPerTab - 1, kMultiSlots - 1)}) {
+                for (QWidget* w :
+                     std::initializer_list<QWidget*>{dlg->Text1(slot), dlg->Check1(slot), dlg->Shape1(slot)})
+                    EXPECT_TRUE(test::CanBeScrolledIntoSight(*area, *w, w->rect())) << slot;
+            }
+        }
+    }
 }
 
 // The whole run against simulated stations 1, 2 and 5 on one line: the MODBUS timer ticks every

@@ -5,12 +5,15 @@
 #include <QDropEvent>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
+#include <QStatusBar>
 #include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QTabWidget>
@@ -24,6 +27,7 @@
 #include "FakeClock.h"
 #include "FakeSerialPort.h"
 #include "ScriptedPrompter.h"
+#include "ScrollSight.h"
 #include "app/StartSequence.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/StationDialog.h"
@@ -759,6 +763,46 @@ TEST_F(ParamFormTest, FitsTheScreenWithEveryBlockInside) {
             EXPECT_TRUE(page->rect().contains(r)) << w->objectName().toStdString() << " on tab " << tab;
         }
     }
+}
+
+// On a smaller screen the form scrolls within the main window, which fits the screen with its status
+// bar: every tab caption and the mask frame's last block can be brought into sight, and an entry
+// that takes the focus out of sight (Enter, Tab) is brought into it. The rooms are what 1024 x 768
+// and 1280 x 1024 at a scale factor of 2 (640 x 512) leave beside a window's frame.
+TEST_F(ParamFormTest, ScrollsOnASmallScreenToEveryCaptionAndTheMaskFramesLastBlock) {
+    form->SSTab1()->setTabVisible(kAdjTab, true);
+    QTabBar* captions = form->SSTab1()->tabBar();
+    QMdiArea* area = main->MdiArea();
+    const CtlRef lastBlock = Find(Ctl::block1_para, "DP30");
+    const CtlRef lastBox = Find(Ctl::Text1, "DP30");
+    for (const QSize room : {QSize(1024 - 8, 768 - 32), QSize(640 - 8, 512 - 32)}) {
+        SCOPED_TRACE(room.width());
+        main->resize(room);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(room, main->size()) << "the window fits";
+        EXPECT_TRUE(main->rect().contains(main->statusBar()->geometry()));
+        for (int tab = 0; tab < kFormTabs; ++tab)
+            EXPECT_TRUE(test::CanBeScrolledIntoSight(*area, *captions, captions->tabRect(tab))) << tab;
+        for (const CtlRef r : {lastBlock, lastBox}) {
+            QWidget* w = form->Widget(r);
+            EXPECT_TRUE(test::CanBeScrolledIntoSight(*area, *w, w->rect()));
+        }
+
+        // Back to the top left; the focus going to the last box brings it into sight.
+        captions->setFocus();
+        test::CanBeScrolledIntoSight(*area, *captions, captions->tabRect(0));
+        QWidget* box = form->Widget(lastBox);
+        ASSERT_FALSE(test::InSight(*area, *box, box->rect()));
+        form->SetFocus(lastBox);
+        ASSERT_EQ(box, QApplication::focusWidget());
+        EXPECT_TRUE(test::InSight(*area, *box, box->rect()));
+    }
+
+    // On a screen as large as the form there is nothing to scroll.
+    main->resize(1280, 1000);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(area->verticalScrollBar()->isVisible());
 }
 
 }  // namespace

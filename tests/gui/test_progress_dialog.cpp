@@ -6,7 +6,9 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include "EngineMessages.h"
 #include "FakeClock.h"
@@ -52,6 +54,58 @@ TEST(ProgressDialog, LoadsWithItsTextsAndBreakSetsTheRequest) {
     dlg.Unload();
     EXPECT_FALSE(dlg.IsLoaded());
     EXPECT_EQ(1, unloads);
+}
+
+// The transfer's window shown over a main window.
+class TransferWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        main.show();
+        dlg.Load();
+        dlg.Show();
+    }
+    Program prog;
+    QWidget main;
+    ProgressDialog dlg{prog, &main};
+};
+
+// What the transfer's window asks of the window system: a title bar and no button that could hide
+// it, as a dialog of the main window that cannot be resized or maximised. A window manager that
+// takes its buttons from the window type (openbox) reads a torn-off toolbar first, which it gives no
+// minimise button, also once the window has been put on top (a change of its flags).
+TEST_F(TransferWindow, AsksForATitleBarAndNoButtonThatCouldHideIt) {
+    QDialog* w = dlg.Window();
+    const Qt::WindowFlags flags = w->windowFlags();
+    EXPECT_EQ(Qt::Dialog, flags & Qt::WindowType_Mask);
+    EXPECT_TRUE(flags.testFlags(Qt::CustomizeWindowHint | Qt::WindowTitleHint));
+    for (const Qt::WindowType button : {Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint,
+                                        Qt::WindowCloseButtonHint, Qt::WindowSystemMenuHint})
+        EXPECT_FALSE(flags & button) << button;
+    EXPECT_EQ(w->minimumSize(), w->maximumSize());
+    ASSERT_NE(nullptr, w->windowHandle());
+    EXPECT_EQ(main.windowHandle(), w->windowHandle()->transientParent());
+    EXPECT_TRUE(w->testAttribute(Qt::WA_X11NetWmWindowTypeToolBar));
+    dlg.SetOnTop(true);
+    constexpr int kToolbarType = 0x8;  // read by Qt's X11 layer at every change of the flags
+    EXPECT_EQ(kToolbarType, w->windowHandle()->property("_q_xcb_wm_window_type").toInt());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(w)) << "Break is at hand from the keyboard";
+}
+
+// Where a window manager minimises the transfer's window anyway, or the main window and the
+// transfer's window with it, both come back at once; once the transfer is over, the main window is
+// the user's to minimise.
+TEST_F(TransferWindow, AMinimisedTransferComesBackAtOnceWithTheMainWindow) {
+    for (QWidget* minimised : {static_cast<QWidget*>(dlg.Window()), &main}) {
+        minimised->setWindowState(Qt::WindowMinimized);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(main.isMinimized()) << (minimised == &main);
+        EXPECT_FALSE(dlg.Window()->isMinimized()) << (minimised == &main);
+        EXPECT_TRUE(dlg.Window()->isVisible());
+    }
+    dlg.Unload();
+    main.setWindowState(Qt::WindowMinimized);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(main.isMinimized());
 }
 
 TEST(ProgressDialog, BarFillsByTheRoundedStepAndStaysFull) {

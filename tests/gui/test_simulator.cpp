@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "comm/ModbusFrames.h"
@@ -193,6 +194,33 @@ TEST_F(SimulatorTest, ModbusFixWithNoPollsStoresAtTheCommand) {
     EXPECT_EQ(Hex("aabb"), sim.Dump(500, 502, true));
     EXPECT_EQ("stats requests=2 fix=1 fixdone=1 fixing=0", sim.Command("stats"));
     EXPECT_EQ(WithCrc(Hex("0103020000")), line->Exchange(WithCrc(Hex("010300000001")), 7));
+}
+
+// The multi-station download sends the FIX and goes on without polling: the controller stores all
+// the same, in its own time and within the 6 s the program waits after the last station. Polls that
+// come later still find the FIX running as often as --fix-polls says.
+TEST_F(SimulatorTest, ModbusFixNobodyPollsIsStoredInItsTime) {
+    Start({"--gap-ms", "10"});  // by default two polls find a FIX running
+    line->Exchange(BlockWrite(1, 500, Hex("aabb")), 8);
+    const Bytes fix = WithCrc(Hex("010600000001"));
+    const auto sent = std::chrono::steady_clock::now();
+    EXPECT_EQ(fix, line->Exchange(fix, 8));
+    EXPECT_EQ(Hex("0000"), sim.Dump(500, 502, true)) << "a store takes its time";
+
+    std::string stats;
+    while (std::chrono::steady_clock::now() - sent < std::chrono::seconds(6)) {
+        stats = sim.Command("stats").toStdString();
+        if (stats.find("fixdone=1") != std::string::npos) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ("stats requests=2 fix=1 fixdone=1 fixing=0", stats);
+    EXPECT_EQ(Hex("aabb"), sim.Dump(500, 502, true));
+
+    const Bytes poll = WithCrc(Hex("010300000001"));
+    EXPECT_EQ(WithCrc(Hex("0103020001")), line->Exchange(poll, 7));
+    EXPECT_EQ(WithCrc(Hex("0103020001")), line->Exchange(poll, 7));
+    EXPECT_EQ(WithCrc(Hex("0103020000")), line->Exchange(poll, 7));
+    EXPECT_EQ("stats requests=5 fix=1 fixdone=1 fixing=0", sim.Command("stats")) << "stored once";
 }
 
 TEST_F(SimulatorTest, OwnFixAtTheTestCommandWord) {

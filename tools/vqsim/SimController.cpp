@@ -1,6 +1,7 @@
 #include "SimController.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <sstream>
 
@@ -115,6 +116,11 @@ SimController::SimController() {
     SetStations({1});
 }
 
+double SimController::SteadyMs() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 void SimController::SetStations(const std::vector<int>& addresses) {
     const Station proto = stations_.empty() ? Station{} : stations_.front();
     stations_.clear();
@@ -153,30 +159,62 @@ void SimController::SetModel(int station, const std::string& code) {
 
 void SimController::StartFix(Station& st) {
     st.fixRunning = true;
+    st.fixShown = true;
     st.fixPollsLeft = fixPolls_;
+    st.fixDueMs = SteadyMs() + kFixStoreMs;
     ++st.fixCommands;
-    // With no poll left to find it running, the store is done at the command itself: a controller
-    // finishes it whether anyone asks or not.
+    // With no poll left to find it running, the store is done at the command itself.
     if (fixPolls_ == 0) PollFix(st);
 }
 
 bool SimController::PollFix(Station& st) {
-    if (!st.fixRunning) return false;
+    if (!st.fixShown) return false;
     if (fixPolls_ < 0 || st.fixPollsLeft > 0) {
         --st.fixPollsLeft;
         return true;
     }
-    st.fixRunning = false;
+    st.fixShown = false;
     if (testCmdAdr_ >= 0) {
         st.mem[static_cast<std::size_t>(testCmdAdr_) & 0xFFFF] = 0;
         st.mem[static_cast<std::size_t>(testCmdAdr_ + 1) & 0xFFFF] = 0;
     }
-    st.stored = st.mem;
-    ++st.fixesDone;
+    if (st.fixRunning) Store(st);
     return false;
 }
 
+void SimController::Store(Station& st) {
+    st.fixRunning = false;
+    st.stored = st.mem;
+    // The command word is part of no setting: the store keeps it cleared, also while the polls that
+    // are owed still find it set in working memory.
+    if (testCmdAdr_ >= 0) {
+        st.stored[static_cast<std::size_t>(testCmdAdr_) & 0xFFFF] = 0;
+        st.stored[static_cast<std::size_t>(testCmdAdr_ + 1) & 0xFFFF] = 0;
+    }
+    ++st.fixesDone;
+}
+
+void SimController::Settle() {
+    // A controller finishes its store whether anyone asks or not; one whose FIX never completes
+    // does not.
+    if (fixPolls_ < 0) return;
+    const double now = SteadyMs();
+    for (Station& st : stations_) {
+        if (st.fixRunning && now >= st.fixDueMs) Store(st);
+    }
+}
+
+std::optional<double> SimController::NextStoreMs() const {
+    std::optional<double> next;
+    if (fixPolls_ < 0) return next;
+    for (const Station& st : stations_) {
+        if (st.fixRunning && (!next || st.fixDueMs < *next)) next = st.fixDueMs;
+    }
+    return next;
+}
+
 std::optional<SimController::Reply> SimController::Answer(FrameKind kind, const Bytes& req) {
+    Settle();
     if (kind == FrameKind::Own) {
         Station& st = stations_.front();
         ++st.requests;
@@ -349,6 +387,7 @@ std::string SimController::SetFault(const std::vector<std::string>& w) {
 }
 
 std::string SimController::Command(const std::string& line) {
+    Settle();
     std::istringstream in(line);
     std::vector<std::string> w;
     for (std::string s; in >> s;) w.push_back(s);

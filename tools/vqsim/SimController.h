@@ -37,8 +37,10 @@ struct Station {
     std::uint8_t address = 1;
     Bytes mem = Bytes(65536, 0);
     Bytes stored = Bytes(65536, 0);
-    bool fixRunning = false;
-    int fixPollsLeft = 0;
+    bool fixRunning = false;  // the store is not done yet
+    bool fixShown = false;    // polls still find the FIX running
+    int fixPollsLeft = 0;     // of those, the polls still owed
+    double fixDueMs = 0;      // when the store is done by itself
     int requests = 0;
     int fixCommands = 0;
     int fixesDone = 0;
@@ -52,8 +54,12 @@ public:
         Bytes bytes;
         int delayMs = 0;
     };
+    // A FIX stores this long after its command, unless its polls find it done first.
+    static constexpr double kFixStoreMs = 2000;
 
     SimController();
+    // Milliseconds on a monotonic clock.
+    [[nodiscard]] static double SteadyMs();
 
     // The stations with these addresses, each with the same memory.
     void SetStations(const std::vector<int>& addresses);
@@ -70,19 +76,24 @@ public:
     std::string Command(const std::string& line);
     [[nodiscard]] bool QuitAsked() const { return quit_; }
 
+    // Does every store whose time has come; the next such time, if a store is still running.
+    void Settle();
+    [[nodiscard]] std::optional<double> NextStoreMs() const;
+
 private:
     Station* Find(int address);
     Station* Pick(int address);  // 0: the first
     std::optional<Bytes> AnswerModbus(Station& st, const Bytes& req);
     Bytes AnswerOwn(Station& st, const Bytes& req);
     void StartFix(Station& st);
-    bool PollFix(Station& st);  // true while the store is still running
+    bool PollFix(Station& st);  // true while the FIX still reads as running
+    void Store(Station& st);
     std::optional<Reply> Spoil(Station& st, bool modbus, Bytes reply);
     std::string SetFault(const std::vector<std::string>& words);
 
     std::vector<Station> stations_;
     Fault fault_;
-    int fixPolls_ = 2;  // polls that still find the store running; < 0: it never completes
+    int fixPolls_ = 2;  // polls that still find a FIX running; < 0: it never completes
     int lateMs_ = 500;
     int testCmdAdr_ = -1;
     bool quit_ = false;

@@ -37,8 +37,10 @@ const char* const kUsage =
     "                        the first\n"
     "  --model CODE          model code at bytes 66-69 / input registers 16-19 (default M512)\n"
     "  --test-cmd-adr N      address of the FIX word (overrides the definition)\n"
-    "  --fix-polls N|never   polls that still find a FIX running (default 2); with 0 the store\n"
-    "                        is done at the FIX command\n"
+    "  --fix-polls N|never   polls that still find a FIX running (default 2); the store itself\n"
+    "                        is done 2 s after the FIX command, polled or not, or at the poll\n"
+    "                        that finds it done if that comes first (with 0: at the command);\n"
+    "                        never: the FIX is never done, nothing is stored\n"
     "  --late-ms N           delay of a late reply (default 500)\n"
     "  --gap-ms N            silence that ends a request (default 20)\n"
     "  --fault 'FAULT'       a fault as the fault command takes it, e.g. --fault 'no-reply once'\n"
@@ -50,9 +52,7 @@ const char* const kUsage =
     "  dump FROM TO [stored] [station S]   stats [station S]   ping   quit\n";
 
 double NowMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<double>(ts.tv_sec) * 1000.0 + static_cast<double>(ts.tv_nsec) / 1e6;
+    return vqsim::SimController::SteadyMs();
 }
 
 std::string HexLine(const Bytes& b) {
@@ -246,13 +246,16 @@ int main(int argc, char** argv) {
     };
 
     while (!sim.QuitAsked()) {
+        sim.Settle();
         double timeout = -1;
         const double now = NowMs();
-        if (!rx.empty()) timeout = std::max(0.0, lastRx + opt.gapMs - now);
-        if (!out.empty()) {
-            const double t = std::max(0.0, out.front().at - now);
+        const auto wakeAt = [&](double at) {
+            const double t = std::max(0.0, at - now);
             timeout = timeout < 0 ? t : std::min(timeout, t);
-        }
+        };
+        if (!rx.empty()) wakeAt(lastRx + opt.gapMs);
+        if (!out.empty()) wakeAt(out.front().at);
+        if (const std::optional<double> store = sim.NextStoreMs()) wakeAt(*store);
         pollfd fds[2] = {{master, POLLIN, 0}, {stdinOpen ? 0 : -1, POLLIN, 0}};
         const int n = poll(fds, 2, timeout < 0 ? -1 : static_cast<int>(timeout + 0.999));
         if (n < 0 && errno != EINTR) break;

@@ -127,7 +127,7 @@ void AppHost::SetMainCaption(const std::string& caption) {
 }
 
 void AppHost::ShowMainWindow() {
-    mainForm_->show();
+    mainForm_->ShowOnScreen();
 }
 
 int AppHost::Run() {

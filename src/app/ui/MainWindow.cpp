@@ -4,13 +4,11 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
-#include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
@@ -23,8 +21,11 @@
 #include "params/ui/ParamForm.h"
 #include "params/ui/ReportWindow.h"
 #include "platform/Printer.h"
+#include "platform/qt/FitScrollArea.h"
+#include "platform/qt/InSight.h"
 #include "platform/qt/LocaleText.h"
 #include "platform/qt/Platform.h"
+#include "platform/qt/ScreenRoom.h"
 
 namespace vq {
 namespace {
@@ -50,15 +51,19 @@ MainWindow::MainWindow(Program& prog, Prompter& prompter, SerialPort& port, QWid
     setObjectName(QStringLiteral("frmMain"));
     // The toolbar and status bar are switched only through the View menu.
     setContextMenuPolicy(Qt::PreventContextMenu);
-    // Room for the parameter form beside nothing else, as far as the screen allows.
-    const QRect screen = QGuiApplication::primaryScreen()
-                             ? QGuiApplication::primaryScreen()->availableGeometry()
-                             : QRect(0, 0, 1280, 1024);
-    resize(std::min(1270, screen.width()), std::min(880, screen.height()));
+    // Room for the parameter form beside nothing else, as far as the screen allows (see ShowOnScreen).
+    resize(kStartSize.boundedTo(platform::RoomOnScreen(*this)));
 
     mdiArea_ = new QMdiArea(this);
     setCentralWidget(mdiArea_);
     connect(mdiArea_, &QMdiArea::subWindowActivated, this, &MainWindow::SubWindowActivated);
+    // On a screen smaller than the parameter form the form scrolls within the window, and an entry
+    // that Enter or Tab reaches out of sight is brought into it.
+    mdiArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdiArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now) platform::ScrollIntoView(*mdiArea_, *now, now->rect());
+    });
 
     BuildMenus();
     BuildToolBar();
@@ -74,6 +79,16 @@ MainWindow::MainWindow(Program& prog, Prompter& prompter, SerialPort& port, QWid
 
 MainWindow::~MainWindow() {
     if (busyCursor_) QApplication::restoreOverrideCursor();
+}
+
+void MainWindow::ShowOnScreen() {
+    const QSize room = platform::RoomOnScreen(*this);
+    if (kStartSize.width() <= room.width() && kStartSize.height() <= room.height()) {
+        show();
+    } else {
+        // The window manager knows its frame and panels: it fits the window to what is left.
+        showMaximized();
+    }
 }
 
 void MainWindow::BuildMenus() {
@@ -382,6 +397,9 @@ void MainWindow::SetMainEnabled(bool enabled) {
         return;
     }
     setEnabled(true);
+    // A window manager may have minimised it along with a transfer's window: the operation that
+    // waited gives it back in sight.
+    platform::Unminimise(*this);
     const QPointer<QWidget> w = std::exchange(focusBeforeDisabled_, nullptr);
     if (w && w->isVisible() && w->isEnabled()) w->setFocus(Qt::OtherFocusReason);
 }

@@ -50,6 +50,9 @@ public:
     // dialog, the communication defaults.
     void MDIForm_Load();
 
+    // Shows the window at its start size where that fits the screen, else filling the screen.
+    void ShowOnScreen();
+
     // Where the load handler shows the communication-conditions dialog; nothing is shown without it.
     void SetConditionsDialogHook(std::function<void(MainWindow&)> show) {
         showConditionsDialog_ = std::move(show);
@@ -145,6 +148,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Room for the parameter form and its frame, the bars above and below it.
+    static constexpr QSize kStartSize{1270, 880};
+
     struct ToolButton {
         QToolButton* button = nullptr;
         QAction* action = nullptr;

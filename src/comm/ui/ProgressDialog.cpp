@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "platform/qt/InSight.h"
 #include "platform/qt/Platform.h"
 
 namespace vq {
@@ -59,6 +60,7 @@ void ProgressDialog::Load() {
     layout->addWidget(breakButton_, 0, Qt::AlignHCenter);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     if (owner_) platform::MakeDialogOf(*dlg, *owner_);
+    platform::KeepInSight(*dlg, owner_);
     dialog_ = dlg;
     step_ = 0;
 }
@@ -90,6 +92,9 @@ void ProgressDialog::Show() {
         dialog_->move(r.topLeft());
     }
     dialog_->show();
+    // Typed as a toolbar, it is not given the focus by every window manager on its own; Break is
+    // to be at hand from the keyboard too.
+    dialog_->activateWindow();
 }
 
 void ProgressDialog::SetOnTop(bool onTop) {

@@ -16,7 +16,8 @@ namespace vq {
 
 // The progress dialog "Communication": a window of its own (not an MDI child), fixed in size and
 // centred on the screen, shown modeless while a transfer runs. It lives from Load to Unload; each
-// load is a dialog of the owner (the main window), kept in front of it.
+// load is a dialog of the owner (the main window), kept in front of it, with no window button that
+// could hide it (or the owner) while the transfer goes on.
 class ProgressDialog final : public ProgressView {
 public:
     static constexpr int kBarMax = 1000;

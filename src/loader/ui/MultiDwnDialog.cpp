@@ -23,6 +23,8 @@
 #include <cmath>
 
 #include "params/ui/RgbColour.h"
+#include "platform/qt/InSight.h"
+#include "platform/qt/ScreenRoom.h"
 
 namespace vq {
 namespace {
@@ -142,11 +144,23 @@ MultiDwnDialog::MultiDwnDialog(Program& prog, Prompter& prompter, Clock& clock, 
     panelLayout->addWidget(rule);
     panelLayout->addWidget(pages_);
 
+    // The slots scroll where the screen is smaller than the dialog; the run's status, bar and
+    // buttons stay in sight below them.
+    auto* slotsPart = new QWidget;
+    auto* slotsLayout = new QVBoxLayout(slotsPart);
+    slotsLayout->setContentsMargins(0, 0, 0, 0);
+    slotsLayout->setSpacing(0);
+    slotsLayout->addWidget(tabBar_);
+    slotsLayout->addWidget(panel);
+    // Every tab caption stays on the bar: the slots keep their own size while they scroll.
+    slotsLayout->setSizeConstraint(QLayout::SetFixedSize);
+    slots_ = new platform::FitScrollArea(slotsPart);
+    slots_->setObjectName(QStringLiteral("slotsArea"));
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);
     layout->setSpacing(0);
-    layout->addWidget(tabBar_);
-    layout->addWidget(panel);
+    layout->addWidget(slots_);
     layout->addSpacing(10);
     layout->addWidget(BuildFooter());
     layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -154,6 +168,9 @@ MultiDwnDialog::MultiDwnDialog(Program& prog, Prompter& prompter, Clock& clock, 
     timer2_ = new QTimer(this);
     timer2_->setObjectName(QStringLiteral("Timer2"));
     connect(timer2_, &QTimer::timeout, this, &MultiDwnDialog::Timer2_Timer);
+
+    // It shows the run's progress, and the main window waits under it: neither may be minimised.
+    platform::KeepInSight(*this, parent);
 
     logic_.Open();
 }
@@ -383,10 +400,20 @@ void MultiDwnDialog::reject() {
     Command3_Click();
 }
 
+void MultiDwnDialog::FitTo(QSize room) {
+    slots_->SetLimit(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    layout()->activate();
+    const QSize besideSlots = sizeHint() - slots_->sizeHint();
+    slots_->SetLimit(room - besideSlots);
+    layout()->activate();
+}
+
 void MultiDwnDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    // Before the window system maps it: its size and place are those it first shows with.
+    FitTo(platform::RoomOnScreen(*this));
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect r = frameGeometry();
+        QRect r(QPoint(), size() + platform::FrameAround(*this));
         r.moveCenter(screen->availableGeometry().center());
         move(r.topLeft());
     }

@@ -10,6 +10,7 @@
 #include "loader/MultiDownload.h"
 #include "loader/MultiDwnView.h"
 #include "params/ParaFormControls.h"
+#include "platform/qt/FitScrollArea.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
 
@@ -72,6 +73,12 @@ public:
     [[nodiscard]] bool DwnFlag() const { return logic_.DwnFlag(); }
     // Whether tab t shows the "ON" picture.
     [[nodiscard]] bool TabPictureOn(int tab) const;
+    // The tab bar and the slots, which scroll where the dialog would not fit the screen.
+    [[nodiscard]] platform::FitScrollArea* SlotsArea() const { return slots_; }
+
+    // Keeps the dialog within `room` (the screen's, when it is shown): the slots scroll where the
+    // dialog of its own size would not fit.
+    void FitTo(QSize room);
 
     void reject() override;
 
@@ -96,6 +103,7 @@ private:
     std::array<bool, kMultiTabs> tabOn_{};
     QTabBar* tabBar_ = nullptr;
     QStackedWidget* pages_ = nullptr;
+    platform::FitScrollArea* slots_ = nullptr;
     QLabel* label1_ = nullptr;
     QLabel* label5_ = nullptr;
     QLabel* labelDL_ = nullptr;
