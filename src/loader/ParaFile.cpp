@@ -57,7 +57,7 @@ void WriteTextLine(std::ostream& out, const std::string& tag, const std::string&
 constexpr std::size_t kParaFileMaxBytes = 1 << 20;
 
 ParaFileError ReadWholeFile(const fs::path& path, std::string& out) {
-    switch (ReadOrdinaryFile(path, kParaFileMaxBytes, out)) {
+    switch (ReadOrdinaryFile(path, kParaFileMaxBytes, out).error) {
         case FileReadError::None:
             return ParaFileError::None;
         case FileReadError::NotFound:

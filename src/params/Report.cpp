@@ -105,7 +105,7 @@ std::string BuildReportText(std::string_view templateText, const StationRec& st,
 ReportBuild BuildReportFile(const std::filesystem::path& path, const StationRec& st,
                             const ReportStamp& stamp) {
     std::string templateText;
-    switch (ReadOrdinaryFile(path, kReportTemplateMaxBytes, templateText)) {
+    switch (ReadOrdinaryFile(path, kReportTemplateMaxBytes, templateText).error) {
         case FileReadError::None:
             return {BuildReportText(templateText, st, stamp), FileError::None};
         case FileReadError::NotFound:

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Fd.h"
 #include "platform/SaveWay.h"
 
 namespace vq {
@@ -27,26 +28,6 @@ namespace fs = std::filesystem;
 constexpr off_t kKeptBytesMax = 1 << 20;
 // As many links on the way as the system follows itself.
 constexpr int kLinksMax = 40;
-
-class Fd {
-public:
-    Fd() = default;
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Fd& operator=(Fd&& other) noexcept {
-        std::swap(fd_, other.fd_);
-        return *this;
-    }
-    [[nodiscard]] int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-    explicit operator bool() const { return fd_ >= 0; }
-
-private:
-    int fd_ = -1;
-};
 
 FileWriteResult Failed(int err) {
     return {err == ENOENT ? FileError::NotFound : FileError::Other, std::strerror(err)};
