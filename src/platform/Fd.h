@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <string>
 #include <utility>
 
 namespace vq {
@@ -29,6 +30,9 @@ public:
 private:
     int fd_ = -1;
 };
+
+// The name in /proc that stands for the open file itself, not for the path it was found by.
+[[nodiscard]] std::string HandlePath(const Fd& handle);
 
 // Opens the very file that `handle` (an O_PATH descriptor) stands for, whatever has been put at its
 // name since: so a file is opened only once it has been looked at, and never a device or a pipe
