@@ -196,8 +196,8 @@ TEST(WriteFileAtomic, AFileSizeLimitFailsTheSaveWholeAndEndsNothing) {
         EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
         EXPECT_EQ(0, WEXITSTATUS(status)) << "1: not \"File too large\"";
         EXPECT_EQ("earlier", ReadBytes(target));
-        const std::vector<std::string> names =
-            inPlace ? std::vector<std::string>{"plant.vqm", "second.vqm"} : std::vector<std::string>{"plant.vqm"};
+        const std::vector<std::string> names = inPlace ? std::vector<std::string>{"plant.vqm", "second.vqm"}
+                                                       : std::vector<std::string>{"plant.vqm"};
         EXPECT_EQ(names, dir.Names());
     }
 }
