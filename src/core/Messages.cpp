@@ -11,8 +11,12 @@ Answer ShowMsgDefaultTitle(Prompter& prompter, const Program& prog, int index, B
 }
 
 Answer ShowCommError(Prompter& prompter, const Program& prog) {
+    return ShowText(prompter, prog, CommErrorText(prog));
+}
+
+std::string CommErrorText(const Program& prog) {
     const std::string& reason = prog.xfer.PortError;
-    return ShowText(prompter, prog, prog.Msg(msg::kCommError) + (reason.empty() ? "" : "\r\n" + reason));
+    return prog.Msg(msg::kCommError) + (reason.empty() ? "" : "\r\n" + reason);
 }
 
 Answer ShowFileFailure(Prompter& prompter, const Program& prog, const std::string& head,

@@ -51,6 +51,8 @@ Answer ShowMsgDefaultTitle(Prompter& prompter, const Program& prog, int index, B
 // kCommError in a box titled MsgTitle; when the port could not be opened, a second line names the
 // device and the system's reason (PortError).
 Answer ShowCommError(Prompter& prompter, const Program& prog);
+// The text of that box.
+[[nodiscard]] std::string CommErrorText(const Program& prog);
 
 // A box that tells that a file could not be read or written: the head (a message's text), then where
 // (the file's name, and the line) and why, in the system's words where it has them; where a save was
