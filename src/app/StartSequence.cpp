@@ -22,8 +22,7 @@ std::string MakeVerStr() {
 
 void ReadMsgFile(Program& prog, Prompter& prompter, const std::string& folder) {
     std::string bytes;
-    if (ReadOrdinaryFile(std::filesystem::path(folder) / kMsgFileName, kMsgFileMaxBytes, bytes) !=
-        FileReadError::None) {
+    if (!ReadOrdinaryFile(std::filesystem::path(folder) / kMsgFileName, kMsgFileMaxBytes, bytes).ok()) {
         prompter.Ask({std::string(kMsgFileName) + " file Error", std::nullopt, Buttons::Ok, Icon::None});
         prog.settings.MsgFileErr = true;
         return;

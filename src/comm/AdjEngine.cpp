@@ -103,10 +103,11 @@ bool AdjEngine::UpL() {
 
 int AdjEngine::DwnL(bool showMsg) {
     MemoryImage& image = prog_.image;
+    bool written = false;  // a word write has been sent
     const auto stop = [&](int result, int message) {
         ClosePort();
         prog_.xfer.XferOK = false;
-        if (showMsg) ShowFailure(prog_, prompter_, message);
+        if (showMsg) ShowFailure(prog_, prompter_, message, written);
         return result;
     };
 
@@ -128,6 +129,7 @@ int AdjEngine::DwnL(bool showMsg) {
                 if (!hi.Chg) h = static_cast<std::uint8_t>(*current >> 8);
                 if (!lo.Chg) l = static_cast<std::uint8_t>(*current & 0xFF);
             }
+            written = true;
             if (!WriteWord(start + j, static_cast<std::uint16_t>((h << 8) | l)))
                 return stop(1, msg::kCommError);
         }

@@ -120,6 +120,7 @@ bool ModbusEngine::UpL() {
 
 int ModbusEngine::DwnL(bool showMsg) {
     PortSession session(port_);
+    written_ = false;
     Stop stop = Stop::CommError;
     if (RegionFits() && OpenPort()) {
         MemoryImage& image = prog_.image;
@@ -137,8 +138,8 @@ int ModbusEngine::DwnL(bool showMsg) {
     }
     port_.Close();
     prog_.xfer.XferOK = stop == Stop::None;
-    if (showMsg && stop == Stop::CommError) ShowFailure(prog_, prompter_, msg::kCommError);
-    if (showMsg && stop == Stop::Break) ShowFailure(prog_, prompter_, msg::kStopped);
+    if (showMsg && stop == Stop::CommError) ShowFailure(prog_, prompter_, msg::kCommError, written_);
+    if (showMsg && stop == Stop::Break) ShowFailure(prog_, prompter_, msg::kStopped, written_);
     switch (stop) {
         case Stop::None:
             return 0;
@@ -242,6 +243,7 @@ ModbusEngine::Stop ModbusEngine::WriteRegion() {
         Bytes data;
         data.reserve(static_cast<std::size_t>(n));
         std::transform(first, first + n, std::back_inserter(data), [](const EpDatRec& r) { return r.Dat; });
+        written_ = true;
         if (Trans(BlockWriteRequest(station, static_cast<std::uint16_t>(adr), data), kBlockWriteReplyLen) !=
             CommErr::Ok) {
             return Stop::CommError;

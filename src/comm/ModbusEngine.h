@@ -81,6 +81,7 @@ private:
     Prompter& prompter_;
     ModbusFixTiming fix_;
     Transaction trans_;
+    bool written_ = false;  // the download has sent a block write
 };
 
 }  // namespace vq

@@ -4,13 +4,11 @@
 
 namespace vq {
 
-void ProtocolEngine::ShowFailure(Program& prog, Prompter& prompter, int index) const {
+void ProtocolEngine::ShowFailure(Program& prog, Prompter& prompter, int index, bool partWritten) const {
     if (progress_ && progress_->IsLoaded()) progress_->Hide();
-    if (index == msg::kCommError) {
-        ShowCommError(prompter, prog);
-    } else {
-        ShowMsg(prompter, prog, index);
-    }
+    std::string text = index == msg::kCommError ? CommErrorText(prog) : prog.Msg(index);
+    if (partWritten) text += std::string("\r\n") + kPartWritten;
+    ShowText(prompter, prog, text);
 }
 
 }  // namespace vq

@@ -13,6 +13,12 @@ namespace vq {
 inline constexpr double kFixPauseSec = 6.0;
 inline constexpr int kFixPolls = 51;
 
+// The last line of a download's failure once it has sent a write: what was written went to working
+// memory without the FIX, lost at the next power cut and a mixture until then.
+inline constexpr const char* kPartWritten =
+    "The controller may now hold a part of the new values, in its working memory only. DownLoad again to "
+    "write them all.";
+
 // The operations one protocol tick runs for a request. Each opens the serial port at its start and
 // closes it at its end, on failure too, and shows its own messages.
 class ProtocolEngine {
@@ -37,8 +43,9 @@ public:
 
 protected:
     // The message that ends an operation (communication error, stopped, FIX not done), with the
-    // progress dialog out of sight first.
-    void ShowFailure(Program& prog, Prompter& prompter, int index) const;
+    // progress dialog out of sight first. After a download that sent a write, a last line says that
+    // the controller may hold a part of the new values.
+    void ShowFailure(Program& prog, Prompter& prompter, int index, bool partWritten = false) const;
 
 private:
     ProgressView* progress_ = nullptr;

@@ -16,7 +16,7 @@ std::optional<std::string> LastFolderDialogs::Save(const FileDialogRequest& requ
 }
 
 FileDialogRequest LastFolderDialogs::StartingHere(FileDialogRequest request) const {
-    const auto kept = folders_.find(request.defaultSuffix);
+    const auto kept = folders_.find(request.kind);
     std::error_code error;
     if (kept != folders_.end() && std::filesystem::is_directory(PathFromUtf8(kept->second), error))
         request.initDir = kept->second;
@@ -27,7 +27,7 @@ std::optional<std::string> LastFolderDialogs::Keep(const FileDialogRequest& requ
                                                    std::optional<std::string> chosen) {
     if (chosen && !chosen->empty()) {
         const std::string folder = Utf8FromPath(PathFromUtf8(*chosen).parent_path());
-        if (!folder.empty()) folders_[request.defaultSuffix] = folder;
+        if (!folder.empty()) folders_[request.kind] = folder;
     }
     return chosen;
 }

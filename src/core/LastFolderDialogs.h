@@ -9,8 +9,8 @@
 namespace vq {
 
 // Open and save dialogs that start in the folder of the file last chosen through them during this
-// run for the same kind of file (the extension the request proposes): Load and Save of parameter
-// files share one, the report's Save has its own. Until then, and once that folder is gone, they
+// run for the same kind of file: Load and Save of parameter files share one, the report's Save has
+// its own. Until then, and once that folder is gone, they
 // start where the request says. The main window holds one, which every window of the program asks.
 class LastFolderDialogs final : public FileDialogs {
 public:
@@ -27,7 +27,7 @@ private:
     std::optional<std::string> Keep(const FileDialogRequest& request, std::optional<std::string> chosen);
 
     FileDialogs* dialogs_;
-    std::map<std::string, std::string> folders_;  // by kind of file, once one has been chosen
+    std::map<FileKind, std::string> folders_;  // once a file of that kind has been chosen
 };
 
 }  // namespace vq

@@ -11,12 +11,19 @@ Answer ShowMsgDefaultTitle(Prompter& prompter, const Program& prog, int index, B
 }
 
 Answer ShowCommError(Prompter& prompter, const Program& prog) {
-    const std::string& reason = prog.xfer.PortError;
-    return ShowText(prompter, prog, prog.Msg(msg::kCommError) + (reason.empty() ? "" : "\r\n" + reason));
+    return ShowText(prompter, prog, CommErrorText(prog));
 }
 
-Answer ShowSaveFailure(Prompter& prompter, const Program& prog, int index, bool incomplete) {
-    return ShowText(prompter, prog, prog.Msg(index) + (incomplete ? "\r\nThe file may be incomplete." : ""));
+std::string CommErrorText(const Program& prog) {
+    const std::string& reason = prog.xfer.PortError;
+    return prog.Msg(msg::kCommError) + (reason.empty() ? "" : "\r\n" + reason);
+}
+
+Answer ShowFileFailure(Prompter& prompter, const Program& prog, const std::string& head,
+                       const std::string& where, const std::string& why, bool incomplete) {
+    return ShowText(prompter, prog,
+                    head + "\r\n" + where + (why.empty() ? "" : ": " + why) +
+                        (incomplete ? "\r\nThe file may be incomplete." : ""));
 }
 
 Answer ShowText(Prompter& prompter, const Program& prog, const std::string& text, Buttons buttons) {

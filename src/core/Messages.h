@@ -51,10 +51,14 @@ Answer ShowMsgDefaultTitle(Prompter& prompter, const Program& prog, int index, B
 // kCommError in a box titled MsgTitle; when the port could not be opened, a second line names the
 // device and the system's reason (PortError).
 Answer ShowCommError(Prompter& prompter, const Program& prog);
+// The text of that box.
+[[nodiscard]] std::string CommErrorText(const Program& prog);
 
-// A box with message `index`, which tells that a save failed; where the file was written in part and
-// could not be put back as it was, a second line says that it may be incomplete.
-Answer ShowSaveFailure(Prompter& prompter, const Program& prog, int index, bool incomplete);
+// A box that tells that a file could not be read or written: the head (a message's text), then where
+// (the file's name, and the line) and why, in the system's words where it has them; where a save was
+// written in part and could not be put back as it was, a last line says that it may be incomplete.
+Answer ShowFileFailure(Prompter& prompter, const Program& prog, const std::string& head,
+                       const std::string& where, const std::string& why, bool incomplete = false);
 
 // A box with a text of its own, titled MsgTitle.
 Answer ShowText(Prompter& prompter, const Program& prog, const std::string& text, Buttons buttons = Buttons::Ok);

@@ -68,7 +68,7 @@ DefReadResult ParseDefinition(std::string_view text) {
 
 DefReadResult ReadDefinitionFile(const std::filesystem::path& path) {
     std::string text;
-    const FileReadError e = ReadOrdinaryFile(path, kDefFileMaxBytes, text);
+    const FileReadError e = ReadOrdinaryFile(path, kDefFileMaxBytes, text).error;
     if (e == FileReadError::None) return ParseDefinition(text);
     // Only a missing name is "not found"; what stands there but cannot be read is a bad definition.
     DefReadResult r;

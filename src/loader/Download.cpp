@@ -1,5 +1,6 @@
 #include "loader/Download.h"
 
+#include <cstdint>
 #include <vector>
 
 #include "comm/ProtocolTick.h"
@@ -72,12 +73,18 @@ void DwnLMain(Program& prog, Prompter& prompter, Clock& clock, MainWindowHandle&
     }
     TakeListedAtLimits(prog, prompter, form);
 
+    StationRec& st = prog.Cur();
+    // What the controller was known to hold, for a download that fails: it may then hold a part of
+    // the new values, so every value changed stays marked as changed, to be written again.
+    std::vector<std::int32_t> held;
+    for (const ParaRec& p : st.Para) held.push_back(p.OrgValue);
+
     if (!progress.IsLoaded()) progress.Load();
     mainWindow.SetOnTop(true);
     progress.SetOnTop(true);
     RequestAndWait(prog, clock, &Transfer::ReqDwnL);
     if (!prog.xfer.XferOK) {
-        prog.Cur().UpLoaded = false;
+        for (std::size_t k = 0; k < held.size(); ++k) st.Para[k].OrgValue = held[k];
     } else {
         ParaMaskDisplay(prog, form);
     }

@@ -13,7 +13,8 @@ namespace vq {
 // taken into the current station with its write marks; values outside their limits are reported
 // (kRangeReportGoOn), and after a Yes the text entries among them are written at their limits. The tick
 // writes the marked parameters with the main window and the progress window kept on top; a
-// successful download ends with a FIX, a failed one clears UpLoaded. With MODBUS the communication
+// successful download ends with a FIX; after a failed or stopped one every value changed stays
+// marked as changed, as the controller may hold any part of them. With MODBUS the communication
 // parameters are never written from the form.
 void DwnLMain(Program& prog, Prompter& prompter, Clock& clock, MainWindowHandle& mainWindow,
               ProgressView& progress, ParaFormControls& form);

@@ -1,11 +1,13 @@
 #include "loader/ParaFile.h"
 
 #include <filesystem>
+#include <set>
 #include <sstream>
 #include <system_error>
 
 #include "core/AsciiText.h"
 #include "core/Messages.h"
+#include "core/SaveName.h"
 #include "loader/ItemReader.h"
 #include "params/FormToRec.h"
 #include "params/Lookups.h"
@@ -22,21 +24,8 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kExtension = ".vqm";
 
-bool EndsWithVqm(std::string_view name) {
-    return name.size() >= kExtension.size() &&
-           EqualsNoCase(name.substr(name.size() - kExtension.size()), kExtension);
-}
-
-// The file name part (after the last folder separator) is not empty and has no ".".
-bool HasNoExtension(std::string_view name) {
-    const std::size_t sep = name.find_last_of("/\\");
-    const std::string_view file = sep == std::string_view::npos ? name : name.substr(sep + 1);
-    return !file.empty() && file.find('.') == std::string_view::npos;
-}
-
 FileDialogRequest ParaFileRequest(const Program& prog, const std::string& initDir) {
-    // The dialog adds the extension itself, so that it asks before replacing "name.vqm".
-    return {initDir, prog.Msg(msg::kParaFileFilter), {}, std::string(kExtension.substr(1))};
+    return {FileKind::ParameterFile, initDir, prog.Msg(msg::kParaFileFilter), {}};
 }
 
 // The text as it can stand between the quotes of an item.
@@ -56,15 +45,13 @@ void WriteTextLine(std::ostream& out, const std::string& tag, const std::string&
 // A parameter file is a few kilobytes; anything much larger is no parameter file.
 constexpr std::size_t kParaFileMaxBytes = 1 << 20;
 
-ParaFileError ReadWholeFile(const fs::path& path, std::string& out) {
-    switch (ReadOrdinaryFile(path, kParaFileMaxBytes, out)) {
-        case FileReadError::None:
-            return ParaFileError::None;
-        case FileReadError::NotFound:
-            return ParaFileError::NotFound;
-        default:
-            return ParaFileError::Unreadable;
-    }
+ParaFileRead ReadWholeFile(const fs::path& path, std::string& out) {
+    ParaFileRead read;
+    const FileReadResult r = ReadOrdinaryFile(path, kParaFileMaxBytes, out);
+    if (!r.ok())
+        read.error = r.error == FileReadError::NotFound ? ParaFileError::NotFound : ParaFileError::Unreadable;
+    read.detail = r.detail;
+    return read;
 }
 
 ParaFileError ErrorOf(ItemError e) {
@@ -103,6 +90,9 @@ bool TimeFitsEntry(const StationRec& st, const std::string& code, const std::str
     return ReadDecimal(hours).has_value() && ReadDecimal(minutes).has_value();
 }
 
+constexpr const char* kNotForItsEntry = "not a value its entry can take";
+constexpr const char* kNoMinutes = "an hours line without the minutes line of its time";
+
 class PairReader {
 public:
     PairReader(std::string_view text, const StationRec& st, const ParaFormControls& form)
@@ -114,23 +104,45 @@ public:
             std::string tag;
             if (!Take(in_.Text(tag)) || !Pair(tag)) return std::move(result_);
         }
+        CountEntries();
+        if (result_.items.empty()) {
+            result_.error = ParaFileError::NoEntry;
+            result_.detail = "it sets no entry of the form";
+        }
         return std::move(result_);
     }
 
 private:
     bool Take(ItemError e) {
         if (e == ItemError::None) return true;
-        result_.error = ErrorOf(e);
-        return false;
+        return Fail(ErrorOf(e), ItemErrorText(e));
     }
     static ParaItem For(CtlRef control) {
         ParaItem item;
         item.control = control;
         return item;
     }
-    bool Fail(ParaFileError e) {
+    bool Fail(ParaFileError e, const char* why) {
         result_.error = e;
+        result_.line = in_.Line();
+        result_.detail = why;
         return false;
+    }
+
+    void CountEntries() {
+        const auto upper = [](std::string tag) {
+            for (char& c : tag) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+            return tag;
+        };
+        std::set<std::string> entries, set;
+        for (Ctl a : {Ctl::Text1, Ctl::Time_h, Ctl::Combo1, Ctl::OnButton}) {
+            for (int i = 0; i < form_.Count(a); ++i) {
+                if (form_.Visible({a, i})) entries.insert(upper(form_.Tag({a, i})));
+            }
+        }
+        for (const ParaItem& item : result_.items) set.insert(upper(form_.Tag(item.control)));
+        result_.entries = static_cast<int>(entries.size());
+        result_.entriesSet = static_cast<int>(set.size());
     }
 
     // The value of one pair, by the control its tag reaches.
@@ -138,7 +150,8 @@ private:
         if (const auto i = FirstVisible(form_, Ctl::Text1, tag)) {
             ParaItem item = For({Ctl::Text1, *i});
             if (!Take(in_.Text(item.text))) return false;
-            if (!TextFitsEntry(st_, form_.Tag(item.control), item.text)) return Fail(ParaFileError::BadValue);
+            if (!TextFitsEntry(st_, form_.Tag(item.control), item.text))
+                return Fail(ParaFileError::BadValue, kNotForItsEntry);
             result_.items.push_back(std::move(item));
             return true;
         }
@@ -171,14 +184,15 @@ private:
     bool Time(int i) {
         ParaItem item = For({Ctl::Time_h, i});
         if (!Take(in_.Text(item.text))) return false;
-        if (in_.AtEnd()) return Fail(ParaFileError::NoMinutes);
+        if (in_.AtEnd()) return Fail(ParaFileError::NoMinutes, kNoMinutes);
         ++result_.pair;
         std::string minutesTag;
         if (!Take(in_.Text(minutesTag))) return false;
-        if (!EqualsNoCase(minutesTag, form_.Tag({Ctl::Time_m, i}))) return Fail(ParaFileError::NoMinutes);
+        if (!EqualsNoCase(minutesTag, form_.Tag({Ctl::Time_m, i})))
+            return Fail(ParaFileError::NoMinutes, kNoMinutes);
         if (!Take(in_.Text(item.minutes))) return false;
         if (!TimeFitsEntry(st_, form_.Tag(item.control), item.text, item.minutes))
-            return Fail(ParaFileError::BadValue);
+            return Fail(ParaFileError::BadValue, kNotForItsEntry);
         result_.items.push_back(std::move(item));
         return true;
     }
@@ -217,20 +231,13 @@ void WriteParaFile(const ParaFormControls& form, std::ostream& out) {
 void SaveParaFile(Program& prog, Prompter& prompter, FileDialogs& dialogs, MainWindowHandle& mainWindow,
                   ParaFormControls& form, const std::string& initDir) {
     mainWindow.SetMainEnabled(false);
-    const std::optional<std::string> chosen = dialogs.Save(ParaFileRequest(prog, initDir));
-    std::optional<std::string> name;
-    if (chosen && !chosen->empty()) {
-        if (EndsWithVqm(*chosen)) {
-            name = *chosen;
-        } else if (HasNoExtension(*chosen)) {
-            name = *chosen + std::string(kExtension);
-        }
-    }
-    if (name) {
+    if (const auto name =
+            ChooseSaveName(prompter, prog, dialogs, ParaFileRequest(prog, initDir), kExtension)) {
         std::ostringstream lines;
         WriteParaFile(form, lines);
         if (const FileWriteResult r = WriteFileAtomic(PathFromUtf8(*name), lines.str()); !r.ok()) {
-            ShowSaveFailure(prompter, prog, msg::kParaFileWrite, r.error == FileError::Incomplete);
+            ShowFileFailure(prompter, prog, prog.Msg(msg::kParaFileWrite), *name, r.detail,
+                            r.error == FileError::Incomplete);
             mainWindow.SetMainEnabled(true);
             return;
         }
@@ -281,14 +288,21 @@ void LoadParaFile(Program& prog, Prompter& prompter, FileDialogs& dialogs, MainW
                   ParaFormControls& form, const std::string& initDir) {
     mainWindow.SetMainEnabled(false);
     const std::optional<std::string> name = dialogs.Open(ParaFileRequest(prog, initDir));
-    if (name && !name->empty() && EndsWithVqm(*name)) {
+    ParaFileRead read;
+    if (name && !name->empty()) {
         std::string text;
-        ParaFileRead read;
-        read.error = ReadWholeFile(PathFromUtf8(*name), text);
+        if (!HasExtension(*name, kExtension)) {
+            read.error = ParaFileError::Unreadable;
+            read.detail = "not a parameter file (\"" + std::string(kExtension) + "\")";
+        } else {
+            read = ReadWholeFile(PathFromUtf8(*name), text);
+        }
         if (read.ok()) read = ReadParaItems(text, prog.Cur(), form);
         if (!read.ok()) {
             const bool missing = read.error == ParaFileError::NotFound;
-            ShowMsg(prompter, prog, missing ? msg::kFileNotFound : msg::kParaFileRead);
+            ShowFileFailure(prompter, prog, prog.Msg(missing ? msg::kFileNotFound : msg::kParaFileRead),
+                            read.line > 0 ? *name + ", line " + std::to_string(read.line) : *name,
+                            missing ? std::string() : read.detail);
             mainWindow.SetMainEnabled(true);
             return;
         }
@@ -296,6 +310,11 @@ void LoadParaFile(Program& prog, Prompter& prompter, FileDialogs& dialogs, MainW
     }
     FormToRec(prog, form, true);
     ParaMaskDisplay(prog, form);
+    if (read.entriesSet < read.entries) {
+        ShowText(prompter, prog,
+                 *name + "\r\nThis file sets " + std::to_string(read.entriesSet) + " of the form's " +
+                     std::to_string(read.entries) + " entries; the others keep their values.");
+    }
     mainWindow.SetMainEnabled(true);
     form.FocusForm();
 }

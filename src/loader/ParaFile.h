@@ -25,11 +25,10 @@ namespace vq {
 //   every visible OnButton in ascending index: "CODE",#TRUE# or #FALSE#
 
 // The Save command on the parameter form: the save dialog (starting in initDir, filter kParaFileFilter);
-// a name ending in ".vqm" (any case) is saved as it is, a name without any extension gets ".vqm",
-// a name with another extension saves nothing and says nothing. The file is written beside its
-// target under a temporary name and renamed over it only when complete, so a failed save
-// (kParaFileWrite) leaves an earlier file whole. The main window is disabled meanwhile; the form gets
-// the focus back.
+// a name ending in ".vqm" (any case) is saved as it is, any other name with ".vqm" added, after a
+// question where that replaces a file (ChooseSaveName). The file is written whole or not at all
+// (WriteFileAtomic); a failed save shows kParaFileWrite with the file and the system's reason. The
+// main window is disabled meanwhile; the form gets the focus back.
 void SaveParaFile(Program& prog, Prompter& prompter, FileDialogs& dialogs, MainWindowHandle& mainWindow,
                   ParaFormControls& form, const std::string& initDir);
 
@@ -38,11 +37,13 @@ void SaveParaFile(Program& prog, Prompter& prompter, FileDialogs& dialogs, MainW
 void WriteParaFile(const ParaFormControls& form, std::ostream& out);
 
 // The Load command on the parameter form: the open dialog (starting in initDir, filter kParaFileFilter);
-// a name ending in ".vqm" (any case) is read whole and checked against the form first, and only a
-// file that passes is put into the form. Then (after a Cancel or another extension too) the form is
-// taken into the current station's record without write marks and shown with its mask. A bad file
-// shows kParaFileRead, a missing one kFileNotFound, and leaves the form and the record as they were. The
-// main window is disabled meanwhile; the form gets the focus back.
+// a name ending in ".vqm" (any case) is read whole and checked against the form first (ReadParaItems),
+// and only a file that passes is put into the form. Then (after a Cancel too) the form is taken into
+// the current station's record without write marks and shown with its mask; a file that set only a
+// part of the form's entries says how many. A file refused, also one of another extension, shows
+// kParaFileRead (a missing one kFileNotFound) with the file, the line where reading stopped or the
+// system's reason, and leaves the form and the record as they were. The main window is disabled
+// meanwhile; the form gets the focus back.
 void LoadParaFile(Program& prog, Prompter& prompter, FileDialogs& dialogs, MainWindowHandle& mainWindow,
                   ParaFormControls& form, const std::string& initDir);
 
@@ -63,12 +64,19 @@ enum class ParaFileError {
     Incomplete,  // kParaFileRead: a pair cut short, a quote not closed
     BadValue,    // kParaFileRead: a value its control cannot take
     NoMinutes,   // kParaFileRead: an hours line not followed by the minutes line of its code
+    NoEntry,     // kParaFileRead: it sets no entry of the form (empty, or no parameter file)
 };
 
 struct ParaFileRead {
     ParaFileError error = ParaFileError::None;
-    int pair = 0;  // 1-based pair (line of the file) at which it stopped
+    int pair = 0;        // 1-based pair at which it stopped
+    int line = 0;        // 1-based line of the file at which it stopped; 0 for the file as a whole
+    std::string detail;  // why, for the user
     std::vector<ParaItem> items;
+    // The entries of the form (the tags of its visible editors, letter case aside) and how many of
+    // them the items set.
+    int entries = 0;
+    int entriesSet = 0;
     [[nodiscard]] bool ok() const { return error == ParaFileError::None; }
 };
 
@@ -79,8 +87,8 @@ struct ParaFileRead {
 // visible control carries is passed over with its value. A value must be one its control can
 // take: a list index from -1 to the list's last item, #TRUE# or #FALSE# for a pair, and for a text
 // or time box whose tag names a parameter of the station a number of that entry's kind (decimal,
-// hexadecimal for Type 8), as the transfer into the record reads it. A UTF-8 byte-order mark at the
-// start is passed over.
+// hexadecimal for Type 8), as the transfer into the record reads it. A file whose pairs reach no
+// visible control is refused (NoEntry). A UTF-8 byte-order mark at the start is passed over.
 [[nodiscard]] ParaFileRead ReadParaItems(std::string_view text, const StationRec& st,
                                          const ParaFormControls& form);
 

@@ -1,7 +1,6 @@
 #include "params/Report.h"
 
 #include <algorithm>
-#include <cctype>
 #include <sstream>
 
 #include "core/TextEncoding.h"
@@ -14,13 +13,6 @@ namespace {
 
 constexpr char kQuote = '"';
 constexpr std::string_view kLineEnd = "\r\n";
-
-bool EndsWithTxt(std::string_view name) {
-    constexpr std::string_view kTxt = ".txt";
-    if (name.size() < kTxt.size()) return false;
-    return std::equal(kTxt.begin(), kTxt.end(), name.end() - kTxt.size(),
-                      [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
-}
 
 }  // namespace
 
@@ -105,22 +97,15 @@ std::string BuildReportText(std::string_view templateText, const StationRec& st,
 ReportBuild BuildReportFile(const std::filesystem::path& path, const StationRec& st,
                             const ReportStamp& stamp) {
     std::string templateText;
-    switch (ReadOrdinaryFile(path, kReportTemplateMaxBytes, templateText)) {
+    const FileReadResult r = ReadOrdinaryFile(path, kReportTemplateMaxBytes, templateText);
+    switch (r.error) {
         case FileReadError::None:
-            return {BuildReportText(templateText, st, stamp), FileError::None};
+            return {BuildReportText(templateText, st, stamp), FileError::None, {}};
         case FileReadError::NotFound:
-            return {{}, FileError::NotFound};
+            return {{}, FileError::NotFound, r.detail};
         default:
-            return {{}, FileError::Other};
+            return {{}, FileError::Other, r.detail};
     }
-}
-
-std::optional<std::string> ReportFileName(const std::string& chosen) {
-    const std::string name = std::filesystem::path(chosen).filename().string();
-    if (name.empty()) return std::nullopt;
-    if (EndsWithTxt(chosen)) return chosen;
-    if (name.find('.') == std::string::npos) return chosen + ".txt";
-    return std::nullopt;
 }
 
 FileWriteResult SaveReportFile(const std::filesystem::path& path, std::string_view text) {

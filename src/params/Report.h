@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <istream>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -45,6 +44,7 @@ struct ReportStamp {
 struct ReportBuild {
     std::string text;
     FileError error = FileError::None;
+    std::string detail;  // why, in the system's words, for the user
 };
 
 // Expands a template line by line. A line ends at CR LF, LF or CR; a last line without an end counts.
@@ -57,10 +57,8 @@ struct ReportBuild {
 [[nodiscard]] ReportBuild BuildReportFile(const std::filesystem::path& path, const StationRec& st,
                                           const ReportStamp& stamp);
 
-// The file a report chosen under `chosen` is written to: a name ending in ".txt" in any case as it
-// stands, a name without an extension with ".txt" added; nullopt (nothing written) for an empty name
-// or another extension.
-[[nodiscard]] std::optional<std::string> ReportFileName(const std::string& chosen);
+// The extension of a saved report; a name without it gets it (WithExtension).
+inline constexpr std::string_view kReportExtension = ".txt";
 
 // The report text and one more CR LF, written whole or not at all.
 FileWriteResult SaveReportFile(const std::filesystem::path& path, std::string_view text);

@@ -8,12 +8,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <deque>
 #include <random>
 #include <utility>
 #include <vector>
 
+#include "platform/Fd.h"
 #include "platform/SaveWay.h"
 
 namespace vq {
@@ -21,32 +23,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The files saved are parameter files and reports of a few kilobytes; a save in place holds the old
-// bytes in memory until the new ones are on the disk, and refuses a larger file, as no file of the
-// program's, rather than write it without a way back.
-constexpr off_t kKeptBytesMax = 1 << 20;
 // As many links on the way as the system follows itself.
 constexpr int kLinksMax = 40;
-
-class Fd {
-public:
-    Fd() = default;
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Fd& operator=(Fd&& other) noexcept {
-        std::swap(fd_, other.fd_);
-        return *this;
-    }
-    [[nodiscard]] int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-    explicit operator bool() const { return fd_ >= 0; }
-
-private:
-    int fd_ = -1;
-};
 
 FileWriteResult Failed(int err) {
     return {err == ENOENT ? FileError::NotFound : FileError::Other, std::strerror(err)};
@@ -146,12 +124,62 @@ int FindPlace(const fs::path& name, Place& place) {
     return EISDIR;
 }
 
-// Whether the file carries extended attributes, an access list among them. Where the system cannot
-// tell, it is taken to carry some: a save in place keeps whatever there is.
-bool HasAttributes(int folder, const std::string& leaf) {
-    const std::string path = "/proc/self/fd/" + std::to_string(folder) + "/" + leaf;
-    const ssize_t n = ::llistxattr(path.c_str(), nullptr, 0);
-    return n > 0 || (n < 0 && errno != ENOTSUP);
+using Attributes = std::vector<std::pair<std::string, std::string>>;
+
+// What call(buffer, size) puts into a buffer of the size it answers for (nullptr, 0), asked again
+// where that has grown meanwhile; false where the call failed, errno telling why.
+template <class Call>
+bool ReadSized(const Call& call, std::string& out) {
+    for (;;) {
+        const ssize_t n = call(nullptr, 0);
+        if (n < 0) return false;
+        out.resize(static_cast<std::size_t>(n));
+        const ssize_t got = call(out.data(), out.size());
+        if (got >= 0) {
+            out.resize(static_cast<std::size_t>(got));
+            return true;
+        }
+        if (errno != ERANGE) return false;
+    }
+}
+
+// The extended attributes of the file at path, an access list among them, with their values; false
+// where the system cannot tell. A file system that keeps none gives none.
+bool ReadAttributes(const std::string& path, Attributes& out) {
+    std::string names;
+    if (!ReadSized([&](char* to, std::size_t n) { return ::listxattr(path.c_str(), to, n); }, names))
+        return errno == ENOTSUP;
+    for (std::size_t at = 0; at < names.size(); at = names.find('\0', at) + 1) {
+        std::string name(names.c_str() + at);
+        std::string value;
+        if (!ReadSized([&](char* to, std::size_t n) { return ::getxattr(path.c_str(), name.c_str(), to, n); },
+                       value))
+            return false;
+        out.emplace_back(std::move(name), std::move(value));
+    }
+    return true;
+}
+
+// What no new file gets by itself: an access list, the attributes of users and of trusted
+// processes, and the capabilities given to a program.
+bool OnlyThisFileHas(const std::string& name) {
+    return name.starts_with("user.") || name.starts_with("trusted.") || name == "system.posix_acl_access" ||
+           name == "security.capability";
+}
+
+// Whether the new file open as fd carries the labels the system gave the old one: a security
+// module's (security.selinux), an NFSv4 access list (system.nfs4_acl). The system gives each new file
+// its own; where that differs, the new file is given the old one's. A security label the new file did
+// not get at all is one this system does not give. 0, or errno.
+int KeepLabels(int fd, const Attributes& old) {
+    for (const auto& [name, value] : old) {
+        std::string now(value.size() + 1, '\0');
+        const ssize_t n = ::fgetxattr(fd, name.c_str(), now.data(), now.size());
+        if (n >= 0 && now.substr(0, static_cast<std::size_t>(n)) == value) continue;
+        if (n < 0 && errno == ENODATA && name.starts_with("security.")) continue;
+        if (::fsetxattr(fd, name.c_str(), value.data(), value.size(), 0) != 0) return errno;
+    }
+    return 0;
 }
 
 bool InMyGroups(gid_t gid) {
@@ -207,40 +235,41 @@ int WriteOut(std::FILE* f, std::string_view content, const FileWriter& writer) {
 }
 
 // Over a file, the new one is readable by its owner alone until it has the file's owner and mode: a
-// parameter file holds passwords. A new name gets the mode any new file gets. 0 once the new file has
-// the name, else why not; the old file is then as it was.
-int Replace(int folder, const std::string& leaf, const struct stat* old, std::string_view content,
-            const FileWriter& writer) {
+// parameter file holds passwords. A new name gets the mode any new file gets. No failure once the new
+// file has the name, else the step that failed; the old file is then as it was.
+ReplaceFailure Replace(int folder, const std::string& leaf, const struct stat* old, const Attributes& labels,
+                       std::string_view content, const FileWriter& writer) {
     std::string temp;
     int err = 0;
     Fd fd = CreateTemp(folder, old ? S_IRUSR | S_IWUSR : 0666, temp, err);
-    if (!fd) return err;
-    err = [&] {
+    if (!fd) return {ReplaceStep::Make, err};
+    const ReplaceFailure failed = [&]() -> ReplaceFailure {
         if (old) {
             // A folder's default access list must not give the file one it did not have (it has none,
             // or it would be written in place).
             if (::fremovexattr(fd.get(), "system.posix_acl_access") != 0 && errno != ENODATA &&
                 errno != ENOTSUP)
-                return errno;
-            if (!TakeOwner(fd.get(), *old)) return EPERM;
+                return {ReplaceStep::Own, errno};
+            if (!TakeOwner(fd.get(), *old)) return {ReplaceStep::Own, EPERM};
             // After the owner: a change of owner clears the set-user and set-group bits.
-            if (::fchmod(fd.get(), old->st_mode & 07777) != 0) return errno;
+            if (::fchmod(fd.get(), old->st_mode & 07777) != 0) return {ReplaceStep::Own, errno};
+            if (const int e = KeepLabels(fd.get(), labels); e != 0) return {ReplaceStep::Keep, e};
         }
         std::FILE* f = ::fdopen(fd.get(), "wb");
-        if (!f) return errno;
+        if (!f) return {ReplaceStep::Write, errno};
         fd.release();
         int e = WriteOut(f, content, writer);
         if (std::fclose(f) != 0 && e == 0) e = ErrnoOr(EIO);
-        if (e == 0 && ::renameat(folder, temp.c_str(), folder, leaf.c_str()) != 0) e = errno;
-        return e;
+        if (e != 0) return {ReplaceStep::Write, e};
+        if (::renameat(folder, temp.c_str(), folder, leaf.c_str()) != 0) return {ReplaceStep::Rename, errno};
+        return {};
     }();
-    if (err != 0) ::unlinkat(folder, temp.c_str(), 0);
-    return err;
+    if (failed.step != ReplaceStep::None) ::unlinkat(folder, temp.c_str(), 0);
+    return failed;
 }
 
 // The file's bytes from its start: 0, or errno.
 int Keep(int fd, off_t size, std::string& kept) {
-    if (size > kKeptBytesMax) return EFBIG;
     kept.resize(static_cast<std::size_t>(size));
     std::size_t done = 0;
     while (done < kept.size()) {
@@ -268,15 +297,15 @@ bool PutBack(int fd, const std::string& kept) {
 // Overwrites the file that was checked, all or nothing: its new length is reserved first, so that a
 // full disk refuses before a byte of it changes, and its old bytes are put back when a write fails.
 // 0, or errno; incomplete when the old bytes could not be put back.
-int WriteInPlace(int folder, const std::string& leaf, const struct stat& checked, std::string_view content,
+int WriteInPlace(const Fd& file, const struct stat& checked, std::string_view content,
                  const FileWriter& writer, bool& incomplete) {
-    // Never through a link put at the name since, nor waiting on or taking as terminal a device put
-    // there: whatever was opened is the file checked or is left alone.
-    Fd fd(::openat(folder, leaf.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    // The file checked, whatever was put at its name since: never a device or a link put there.
+    Fd fd = ReopenChecked(file, O_RDWR);
     if (!fd) return errno;
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) return errno;
-    if (st.st_dev != checked.st_dev || st.st_ino != checked.st_ino) return EAGAIN;
+    // Written by someone else since it was looked at: what it holds now was not weighed.
+    if (st.st_size != checked.st_size) return EAGAIN;
     std::string kept;
     if (const int e = Keep(fd.get(), st.st_size, kept); e != 0) return e;
     if (!content.empty()) {
@@ -317,15 +346,23 @@ FileWriteResult WriteFileAtomic(const fs::path& name, std::string_view content, 
 
     SaveFacts facts;
     facts.root = ::geteuid() == 0;
+    // A handle on what is at the name: every check is of that file, and a save in place writes it.
+    const Fd file(::openat(folder, place.leaf.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     struct stat old {};
-    if (::fstatat(folder, place.leaf.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
+    Attributes attributes;
+    if (file) {
+        if (::fstat(file.get(), &old) != 0) return Failed(errno);
         // A link put at the name after it was followed.
         if (S_ISLNK(old.st_mode)) return Failed(ELOOP);
+        const std::string at = HandlePath(file);
         facts.exists = true;
         facts.mode = old.st_mode;
+        facts.size = old.st_size;
         facts.links = old.st_nlink;
-        facts.extended = HasAttributes(folder, place.leaf);
-        facts.mayWrite = ::faccessat(folder, place.leaf.c_str(), W_OK, AT_EACCESS) == 0;
+        facts.ownAttributes = !ReadAttributes(at, attributes) ||
+                              std::any_of(attributes.begin(), attributes.end(),
+                                          [](const auto& a) { return OnlyThisFileHas(a.first); });
+        facts.writeErr = ::faccessat(AT_FDCWD, at.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
         facts.mayGive = facts.root || (old.st_uid == ::geteuid() && InMyGroups(old.st_gid));
     } else if (errno != ENOENT) {
         return Failed(errno);
@@ -333,12 +370,13 @@ FileWriteResult WriteFileAtomic(const fs::path& name, std::string_view content, 
     struct stat in {};
     if (::fstat(folder, &in) != 0) return Failed(errno);
     facts.folderMode = in.st_mode;
-    facts.mayCreate = ::faccessat(folder, ".", W_OK | X_OK, AT_EACCESS) == 0;
+    facts.createErr = ::faccessat(folder, ".", W_OK | X_OK, AT_EACCESS) == 0 ? 0 : errno;
 
     SaveChoice choice = ChooseSaveWay(facts);
     if (choice.way == SaveWay::Replace) {
-        facts.replaceFailed = Replace(folder, place.leaf, facts.exists ? &old : nullptr, content, writer);
-        if (facts.replaceFailed == 0) {
+        facts.replaceFailed =
+            Replace(folder, place.leaf, facts.exists ? &old : nullptr, attributes, content, writer);
+        if (facts.replaceFailed.step == ReplaceStep::None) {
             SyncFolder(folder);
             return {};
         }
@@ -346,9 +384,13 @@ FileWriteResult WriteFileAtomic(const fs::path& name, std::string_view content, 
     }
     if (choice.way != SaveWay::InPlace) return Failed(choice.err);
     bool incomplete = false;
-    const int e = WriteInPlace(folder, place.leaf, old, content, writer, incomplete);
+    const int e = WriteInPlace(file, old, content, writer, incomplete);
     if (incomplete) return {FileError::Incomplete, std::strerror(e)};
     return e == 0 ? FileWriteResult{} : Failed(e);
+}
+
+void IgnoreFileSizeSignal() {
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 }  // namespace vq

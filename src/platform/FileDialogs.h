@@ -5,14 +5,16 @@
 
 namespace vq {
 
-// One open or save dialog: where it starts, what it offers, the name it proposes.
+// The kinds of file the program asks the user for.
+enum class FileKind { ParameterFile, Report };
+
+// One open or save dialog: what kind of file it is for, where it starts, what it offers, the name it
+// proposes.
 struct FileDialogRequest {
+    FileKind kind = FileKind::ParameterFile;
     std::string initDir;   // the folder it starts in; empty: the platform's default
     std::string filter;    // as the message file writes it: "description|patterns|..."
     std::string fileName;  // proposed name, may be empty
-    // Save only: added to a name typed without an extension before the dialog asks about
-    // overwriting, so the question is about the file that will be written. Empty: none.
-    std::string defaultSuffix;
 };
 
 // Open and save dialogs go through this, so that tests answer them and read what was asked. An
@@ -21,7 +23,8 @@ class FileDialogs {
 public:
     virtual ~FileDialogs() = default;
     virtual std::optional<std::string> Open(const FileDialogRequest& request) = 0;
-    // The save dialog asks before overwriting an existing file; Cancel there is Cancel here.
+    // The name as the user gave it, without an extension added or a question about a file of that
+    // name: the caller asks about the file it will write, whose name the dialog may never have seen.
     virtual std::optional<std::string> Save(const FileDialogRequest& request) = 0;
 };
 

@@ -17,37 +17,56 @@ bool SomeoneMay(mode_t mode, mode_t wanted) {
     return false;
 }
 
+// Root may write anything, so for root the bits stand for the owner's wish: a file or folder that
+// nobody may write is left alone, one that someone may write is root's to write.
+int RootWish(const SaveFacts& f, int err, mode_t mode, mode_t wanted) {
+    return err == 0 && f.root && !SomeoneMay(mode, wanted) ? EACCES : err;
+}
+
+// Whether a replacing save that failed at its step leaves the file itself to be written: the folder
+// took no new file, the new file could not be made like the old one, or the name is a mount point
+// (a file bound into a container) or may not be taken from the file's owner in a sticky folder.
+bool InPlaceAfter(const ReplaceFailure& r) {
+    const bool refused = r.err == EACCES || r.err == EPERM;
+    switch (r.step) {
+        case ReplaceStep::Make:
+            return refused;
+        case ReplaceStep::Own:
+        case ReplaceStep::Keep:
+            return true;
+        case ReplaceStep::Rename:
+            return refused || r.err == EBUSY || r.err == EXDEV;
+        case ReplaceStep::None:
+        case ReplaceStep::Write:
+            break;
+    }
+    return false;
+}
+
 }  // namespace
 
 SaveChoice ChooseSaveWay(const SaveFacts& f) {
     if (f.exists && S_ISDIR(f.mode)) return {SaveWay::Refuse, EISDIR};
     if (f.exists && !S_ISREG(f.mode)) return {SaveWay::Refuse, EINVAL};
-    // Root may write anything, so for root the bits stand for the owner's wish: a file or folder that
-    // nobody may write is left alone, one that someone may write is root's to write.
-    const bool mayWrite = f.mayWrite && (!f.root || SomeoneMay(f.mode, S_IWUSR));
-    const bool mayCreate = f.mayCreate && (!f.root || SomeoneMay(f.folderMode, S_IWUSR | S_IXUSR));
+    const int writeErr = RootWish(f, f.writeErr, f.mode, S_IWUSR);
+    const int createErr = RootWish(f, f.createErr, f.folderMode, S_IWUSR | S_IXUSR);
+    const ReplaceFailure& failed = f.replaceFailed;
     if (!f.exists) {
-        if (f.replaceFailed != 0) return {SaveWay::Refuse, f.replaceFailed};
-        return mayCreate ? SaveChoice{SaveWay::Replace} : SaveChoice{SaveWay::Refuse, EACCES};
+        if (failed.step != ReplaceStep::None) return {SaveWay::Refuse, failed.err};
+        return createErr == 0 ? SaveChoice{SaveWay::Replace} : SaveChoice{SaveWay::Refuse, createErr};
     }
-    if (!mayWrite) return {SaveWay::Refuse, EACCES};
-    switch (f.replaceFailed) {
-        case 0:
-            break;
-        // The folder took no new file, the new file could not take the old one's owner, or the name
-        // is a mount point (a file bound into a container): the file itself can still be written.
-        case EACCES:
-        case EPERM:
-        case EBUSY:
-        case EXDEV:
-            return {SaveWay::InPlace};
-        default:
-            return {SaveWay::Refuse, f.replaceFailed};
+    if (writeErr != 0) return {SaveWay::Refuse, writeErr};
+    // A new file would part the file from its other names, lose what it carries, or belong to someone
+    // else; a folder where nothing new may be made leaves no other way.
+    const bool inPlace = failed.step != ReplaceStep::None
+                             ? InPlaceAfter(failed)
+                             : f.links > 1 || f.ownAttributes || !f.mayGive || createErr != 0;
+    if (!inPlace) {
+        return failed.step == ReplaceStep::None ? SaveChoice{SaveWay::Replace}
+                                                : SaveChoice{SaveWay::Refuse, failed.err};
     }
-    // A new file would part the file from its other names, lose its access list and attributes, or
-    // belong to someone else; a folder where nothing new may be made leaves no other way.
-    if (f.links > 1 || f.extended || !f.mayGive || !mayCreate) return {SaveWay::InPlace};
-    return {SaveWay::Replace};
+    if (f.size > kInPlaceMaxBytes) return {SaveWay::Refuse, EFBIG};
+    return {SaveWay::InPlace};
 }
 
 bool MayFollowLink(mode_t folderMode, uid_t folderOwner, uid_t linkOwner, uid_t user) {

@@ -4,22 +4,45 @@
 
 namespace vq {
 
+// A save in place holds the file's old bytes in memory until the new ones are on the disk, to put
+// them back if the write fails. The files saved are parameter files and reports of a few kilobytes:
+// a larger file, as no file of the program's, is not written without that way back.
+inline constexpr off_t kInPlaceMaxBytes = 1 << 20;
+
+// The steps of a replacing save, in their order. Each one that fails before the new file has the
+// name leaves the old file as it was.
+enum class ReplaceStep {
+    None,
+    Make,    // making the new file beside the old one
+    Own,     // giving it the old one's owner, group and mode, and no access list of its own
+    Keep,    // what the old one carries that the new one would not (a label the system gave it)
+    Write,   // writing it whole to the disk
+    Rename,  // giving it the old one's name
+};
+
+struct ReplaceFailure {
+    ReplaceStep step = ReplaceStep::None;
+    int err = 0;  // errno where the step failed by the system's word
+};
+
 // What the system says of a save's target: the file at the name (once its links are followed), the
 // user and the folder the file is in.
 struct SaveFacts {
-    bool exists = false;    // something is at the name
-    mode_t mode = 0;        // its type and permission bits (st_mode)
-    nlink_t links = 1;      // its names
-    bool extended = false;  // it carries an access list or other extended attributes
-    bool root = false;      // the user saving is root
-    bool mayWrite = false;  // the system lets the user write the file (faccessat, AT_EACCESS)
+    bool exists = false;  // something is at the name
+    mode_t mode = 0;      // its type and permission bits (st_mode)
+    off_t size = 0;       // its length
+    nlink_t links = 1;    // its names
+    // It carries what no new file gets: an access list, or user's or trusted extended attributes.
+    bool ownAttributes = false;
+    bool root = false;  // the user saving is root
+    int writeErr = 0;   // why the system does not let the user write the file (faccessat), else 0
     // A new file the user makes can have the file's owner and group: root, or a file of the user's own
     // in one of their groups.
     bool mayGive = false;
-    mode_t folderMode = 0;   // the folder's permission bits
-    bool mayCreate = false;  // the system lets the user make a file in the folder
-    // Where a new file was tried and given up before the old one changed: why (errno), else 0.
-    int replaceFailed = 0;
+    mode_t folderMode = 0;  // the folder's permission bits
+    int createErr = 0;      // why the system does not let the user make a file in the folder, else 0
+    // Where a new file was tried and given up, the step that failed.
+    ReplaceFailure replaceFailed{};
 };
 
 enum class SaveWay {

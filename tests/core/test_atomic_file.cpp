@@ -1,10 +1,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdint>
 #include <iterator>
 #include <optional>
@@ -120,8 +123,9 @@ TEST(WriteFileAtomic, TheModeHoldsFromTheMomentTheFileIsMade) {
 }
 
 // Between the checks of a save in place and its open, the name is given to something else: another
-// file of the user's, or a link to a device (a pipe here, watched). The save writes nothing there and
-// opens nothing through the link; the file checked stays as it was.
+// file of the user's, or a link to a device (a pipe here, watched). The save writes the file it
+// checked, which its other name still shows, and nothing else: what was put at the name stays as it
+// was, and nothing is opened through the link.
 TEST(WriteFileAtomic, ASaveInPlaceWritesOnlyTheFileItChecked) {
     namespace fs = std::filesystem;
     const struct {
@@ -147,7 +151,7 @@ TEST(WriteFileAtomic, ASaveInPlaceWritesOnlyTheFileItChecked) {
             [&](const test::Syscall& call) {
                 const auto flags = call.args[2];
                 if (!swapped && call.nr == SYS_openat && !call.exit && (flags & O_ACCMODE) != O_RDONLY &&
-                    (flags & O_CREAT) == 0 && call.Text(1) == "plant.vqm")
+                    (flags & O_CREAT) == 0)
                     swapped = ::rename((dir / row.putAtTheName).c_str(), target.c_str()) == 0;
             });
         if (!saved) GTEST_SKIP() << "this system lets no process trace another";
@@ -155,13 +159,46 @@ TEST(WriteFileAtomic, ASaveInPlaceWritesOnlyTheFileItChecked) {
         EXPECT_EQ(-1, ::read(watch, events, sizeof events)) << "the device was opened";
         ::close(watch);
         EXPECT_TRUE(swapped);
-        EXPECT_FALSE(*saved);
-        EXPECT_EQ("checked", ReadBytes(dir / "second.vqm"));
+        EXPECT_TRUE(*saved);
+        EXPECT_EQ("new", ReadBytes(dir / "second.vqm"));
         if (fs::is_symlink(target)) {
             EXPECT_EQ(dir / "device", fs::read_symlink(target));
         } else {
             EXPECT_EQ("the user's other file", ReadBytes(target));
         }
+    }
+}
+
+// Under a file size limit (ulimit -f) a save that would pass it fails as a full disk does, on either
+// way: the program goes on with its edits, the old file stays whole and no temporary file is left.
+// In a child process, which the limit's signal would end.
+TEST(WriteFileAtomic, AFileSizeLimitFailsTheSaveWholeAndEndsNothing) {
+    for (const bool inPlace : {false, true}) {
+        SCOPED_TRACE(inPlace ? "in place" : "replaced");
+        TempFolder dir;
+        const auto target = dir / "plant.vqm";
+        WriteBytes(target, "earlier");
+        if (inPlace) std::filesystem::create_hard_link(target, dir / "second.vqm");
+        const pid_t child = ::fork();
+        ASSERT_LE(0, child);
+        if (child == 0) {
+            std::signal(SIGXFSZ, SIG_DFL);
+            IgnoreFileSizeSignal();
+            rlimit limit{};
+            ::getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = 16;
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(2);
+            const FileWriteResult r = WriteFileAtomic(target, std::string(100, 'x'));
+            ::_exit(r.error == FileError::Other && r.detail == "File too large" ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(child, ::waitpid(child, &status, 0));
+        EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(0, WEXITSTATUS(status)) << "1: not \"File too large\"";
+        EXPECT_EQ("earlier", ReadBytes(target));
+        const std::vector<std::string> names = inPlace ? std::vector<std::string>{"plant.vqm", "second.vqm"}
+                                                       : std::vector<std::string>{"plant.vqm"};
+        EXPECT_EQ(names, dir.Names());
     }
 }
 

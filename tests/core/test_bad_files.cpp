@@ -255,16 +255,22 @@ TEST_F(BadParaFile, RefusedWithTheReadMessageAndNothingAppliedOrTakenWhole) {
             return;
         }
         const FormState before = Now();
-        dialogs.Expect(test::ScriptedFileDialogs::Kind::Open, dir.Write("bad.vqm", bad).string());
-        prompts = test::ScriptedPrompter{{Msg(msg::kParaFileRead), Answer::Ok}};
+        const std::string file = dir.Write("bad.vqm", bad).string();
+        dialogs.Expect(test::ScriptedFileDialogs::Kind::Open, file);
+        // A refusal names the file; a copy that sets a part of the form says how much.
+        const bool part = read.ok() && read.entriesSet < read.entries;
+        prompts = test::ScriptedPrompter{};
+        if (!read.ok() || part) prompts.Expect(std::nullopt, Answer::Ok);
 
         LoadParaFile(prog, prompts, dialogs, mainWindow, form, dir.Path().string());
 
         EXPECT_TRUE(mainWindow.enabled);
-        EXPECT_EQ(!read.ok(), prompts.AllConsumed()) << "one box, for a refusal only";
+        EXPECT_TRUE(prompts.AllConsumed());
         if (!read.ok()) {
             ++refused;
-            EXPECT_NE(0, read.pair);
+            const std::string head = Msg(msg::kParaFileRead) + "\r\n" + file;
+            ASSERT_EQ(1u, prompts.shown.size());
+            EXPECT_EQ(head, prompts.shown[0].text.substr(0, head.size()));
             EXPECT_EQ(before, Now());
             return;
         }

@@ -167,13 +167,13 @@ protected:
     // recorded by address.
     virtual void DamageOneIn(Mutator& m, int oneIn) = 0;
 
-    // Runs op with the replies damaged one in `oneIn` times; the communication error may be shown once. False
-    // when op waited more often than it ever may.
+    // Runs op with the replies damaged one in `oneIn` times; the communication error (`told`, or any text)
+    // may be shown once. False when op waited more often than it ever may.
     template <class Op>
-    bool Round(Mutator& m, int oneIn, Op op) {
+    bool Round(Mutator& m, int oneIn, const std::optional<std::string>& told, Op op) {
         requests = {};
         DamageOneIn(m, oneIn);
-        prompts = test::ScriptedPrompter{{prog.Msg(msg::kCommError), Answer::Ok}};
+        prompts = test::ScriptedPrompter{{told, Answer::Ok}};
         clock.waits = 0;
         try {
             op();
@@ -200,7 +200,9 @@ protected:
             SCOPED_TRACE("round " + std::to_string(round));
             prog.image.EpDat.fill({0xEE, true});
             bool ok = false;
-            if (!Round(m, thin * kOneIn[static_cast<std::size_t>(m.Below(4))], [&] { ok = upload(); })) break;
+            if (!Round(m, thin * kOneIn[static_cast<std::size_t>(m.Below(4))], prog.Msg(msg::kCommError),
+                       [&] { ok = upload(); }))
+                break;
 
             EXPECT_EQ(ok, prog.xfer.XferOK);
             EXPECT_EQ(!ok, prompts.AllConsumed()) << "the communication error, for a failure only";
@@ -240,7 +242,8 @@ protected:
             }
             const MemoryImage packed = prog.image;
             int result = -1;
-            if (!Round(m, thin * kOneIn[static_cast<std::size_t>(m.Below(4))], [&] { result = download(); }))
+            if (!Round(m, thin * kOneIn[static_cast<std::size_t>(m.Below(4))], std::nullopt,
+                       [&] { result = download(); }))
                 break;
 
             EXPECT_EQ(result == 0, prog.xfer.XferOK);
@@ -248,6 +251,11 @@ protected:
             if (result != 0) {
                 EXPECT_EQ(1, result);
                 ++failed;
+                // Once the controller holds a byte of the new ones, the box says so.
+                const std::string told = prog.Msg(msg::kCommError);
+                const std::string part = told + "\r\n" + kPartWritten;
+                EXPECT_EQ(mem != held ? part : prompts.shown[0].text, prompts.shown[0].text);
+                EXPECT_TRUE(prompts.shown[0].text == told || prompts.shown[0].text == part);
             }
             ExpectWritten(mem, held, want, start, unitBytes, result == 0);
             ExpectPassed(prog.image, packed, want, result == 0);
@@ -263,7 +271,9 @@ protected:
         for (int round = 0; round < kModelReads && !HasFailure(); ++round) {
             SCOPED_TRACE("round " + std::to_string(round));
             std::string model = "?";
-            if (!Round(m, kOneIn[static_cast<std::size_t>(m.Below(4))], [&] { model = read(); })) break;
+            if (!Round(m, kOneIn[static_cast<std::size_t>(m.Below(4))], prog.Msg(msg::kCommError),
+                       [&] { model = read(); }))
+                break;
             EXPECT_EQ(model == failure, prompts.AllConsumed())
                 << "the communication error, for a failure only";
             if (model == failure) {

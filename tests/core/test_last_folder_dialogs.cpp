@@ -24,8 +24,8 @@ TEST(LastFolderDialogs, EachDialogStartsInTheFolderOfTheLastFileOfItsKind) {
     std::filesystem::create_directory(a);
     std::filesystem::create_directory(b);
     const std::string documents = "/home/tech/Documents";
-    const FileDialogRequest para{documents, "Parameter files|*.vqm", {}, "vqm"};
-    const FileDialogRequest report{documents, "Report text|*.txt", {}, "txt"};
+    const FileDialogRequest para{FileKind::ParameterFile, documents, "Parameter files|*.vqm", {}};
+    const FileDialogRequest report{FileKind::Report, documents, "Report text|*.txt", {}};
     const struct {
         const char* what;
         Kind kind;
@@ -52,7 +52,7 @@ TEST(LastFolderDialogs, EachDialogStartsInTheFolderOfTheLastFileOfItsKind) {
         const FileDialogRequest& asked = scripted.asked.back().request;
         EXPECT_EQ(step.startedIn, asked.initDir);
         EXPECT_EQ(step.request.filter, asked.filter);
-        EXPECT_EQ(step.request.defaultSuffix, asked.defaultSuffix);
+        EXPECT_EQ(step.request.kind, asked.kind);
     }
 
     // Its folder gone, the next dialog starts where the request says.

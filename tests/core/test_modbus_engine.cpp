@@ -492,7 +492,9 @@ TEST_F(ModbusDownloadTest, FailureInEitherPhaseIsResultOne) {
             if (n >= failing) return Reply{};
             return std::nullopt;
         };
-        prompts.Expect(Msg(msg::kCommError), Answer::Ok);
+        // Once a block has been written, the box says what the controller may now hold.
+        prompts.Expect(Msg(msg::kCommError) + (failing == 3 ? std::string("\r\n") + kPartWritten : ""),
+                       Answer::Ok);
         EXPECT_EQ(1, engine.DwnL(true));
         EXPECT_EQ(1, engine.DwnL(false));
         EXPECT_FALSE(prog.xfer.XferOK);
@@ -515,7 +517,8 @@ TEST_F(ModbusDownloadTest, BreakInEachPhase) {
         Pack(200, 0x5A);
         BreakDuringRequest(c.duringRequest);
         prompts.Expect(Msg(msg::kBreakQuestion), Answer::Ok);
-        prompts.Expect(Msg(msg::kStopped), Answer::Ok);
+        prompts.Expect(Msg(msg::kStopped) + (c.writes > 0 ? std::string("\r\n") + kPartWritten : ""),
+                       Answer::Ok);
         EXPECT_EQ(2, engine.DwnL(true));
         EXPECT_FALSE(prog.xfer.XferOK);
         EXPECT_EQ(c.writes, Writes());
@@ -649,9 +652,9 @@ TEST_F(ModbusDownloadTest, MultiStepSecondsIsTheTimeOfAStepAnsweredAtOnce) {
 // --- Failure messages ----------------------------------------------------------------------------
 
 TEST_F(ModbusEngineTest, EveryFailureMessageIsShownWithThePortClosed) {
-    std::vector<test::FailureRun> runs = test::EngineFailureRuns(engine);
+    std::vector<test::FailureRun> runs = test::EngineFailureRuns(engine, false);
     const auto download = [&] { EXPECT_EQ(1, engine.DwnL(true)); };
-    runs.push_back({"download write without reply", 3, false, download, {msg::kCommError}});
+    runs.push_back({"download write without reply", 3, false, download, {msg::kCommError}, true});
     Region(0, 240);  // two block reads, four block writes
     prompts.WatchPort(port);
     for (const test::FailureRun& r : runs) {

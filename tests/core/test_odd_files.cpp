@@ -4,12 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "ScriptedPrompter.h"
 #include "TempFolder.h"
@@ -19,6 +21,7 @@
 #include "core/Program.h"
 #include "loader/DefLoader.h"
 #include "params/Report.h"
+#include "platform/FileRead.h"
 
 // What may stand at the name of a file the program reads by itself from the start folder: each reader
 // answers at once, with its own failure, instead of waiting on a pipe's writer, reading without end or
@@ -173,6 +176,52 @@ TEST_P(OddFileAtTheName, AnsweredAtOnceWithTheReadersFailure) {
     if (watch) {
         EXPECT_FALSE(watch->Opened()) << "looked at, never opened";
     }
+}
+
+// Another user swaps the name between a small file and links to a pipe and to a terminal's device as
+// fast as they can, while the readers read it: whatever each read meets, it never opens the pipe or
+// the device, and it reads the file when it finds the file.
+TEST(OddFileReaders, ANameSwappedWhileItIsReadOpensOnlyTheFileLookedAt) {
+    const test::TempFolder dir;
+    const fs::path pipe = dir / "pipe";
+    ASSERT_EQ(0, ::mkfifo(pipe.c_str(), 0600));
+    const fs::path terminal = Terminal();
+    const fs::path name = dir / "plant.vqm";
+    std::ofstream(name, std::ios::binary) << "small";
+    const OpenWatch pipeOpened(pipe);
+    const OpenWatch terminalOpened(terminal);
+
+    constexpr int kSwaps = 1000;
+    std::atomic<int> swaps = 0;
+    std::thread swapper([&] {
+        const fs::path next = dir / "next";
+        for (int i = 1; i <= kSwaps; ++i) {
+            if (i % 3 == 0) {
+                std::ofstream(next, std::ios::binary) << "small";
+            } else {
+                fs::create_symlink(i % 3 == 1 ? pipe : terminal, next);
+            }
+            fs::rename(next, name);
+            swaps = i;
+        }
+    });
+    int read = 0, refused = 0;
+    while (swaps < kSwaps) {
+        std::string text;
+        const FileReadResult r = ReadOrdinaryFile(name, 1 << 20, text);
+        if (r.ok()) {
+            ++read;
+            EXPECT_EQ("small", text);
+        } else {
+            ++refused;
+            EXPECT_EQ(FileReadError::NotOrdinary, r.error) << r.detail;
+        }
+    }
+    swapper.join();
+    EXPECT_FALSE(pipeOpened.Opened());
+    EXPECT_FALSE(terminalOpened.Opened());
+    EXPECT_GT(read, 0);
+    EXPECT_GT(refused, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OddFileAtTheName,

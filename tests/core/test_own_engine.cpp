@@ -426,7 +426,8 @@ TEST_F(OwnEngineTest, DownloadStopsAtAFailedWriteOrReadKeepingTheMarksNotPassed)
         Mark(10, 4);
         Mark(11, 5);
         port.written.clear();
-        if (c.showMsg) ExpectBox("Communication or file error");
+        // Each stops after a word was written.
+        if (c.showMsg) ExpectBox(std::string("Communication or file error\r\n") + kPartWritten);
         EXPECT_EQ(1, engine.DwnL(c.showMsg));
         EXPECT_FALSE(prog.xfer.XferOK);
         EXPECT_EQ(c.sends, port.written.size());
@@ -450,7 +451,7 @@ TEST_F(OwnEngineTest, BreakIsAskedAfterEveryWordOfADownloadEvenWithNothingMarked
     Mark(9, 7);
     prog.xfer.BreakReq = true;
     ExpectBox("Stop?", Answer::Ok);
-    ExpectBox("Stopped");
+    ExpectBox(std::string("Stopped\r\n") + kPartWritten);
     EXPECT_EQ(2, engine.DwnL(true));
     EXPECT_FALSE(prog.xfer.XferOK);
     EXPECT_EQ(1u, port.written.size());  // the first word was written before the question
@@ -550,7 +551,7 @@ TEST_F(OwnEngineTest, FixWithoutATestCmdParameterSendsNothing) {
 TEST_F(OwnEngineTest, EveryFailureMessageIsShownWithThePortClosed) {
     prompts.WatchPort(port);
     SetTestCmd(240);
-    for (const test::FailureRun& r : test::EngineFailureRuns(engine)) {
+    for (const test::FailureRun& r : test::EngineFailureRuns(engine, true)) {
         SCOPED_TRACE(r.name);
         ctrl.requests = 0;
         ctrl.fixBusyReads = -1;

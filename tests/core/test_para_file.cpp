@@ -13,6 +13,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -216,36 +217,98 @@ TEST_F(ParaFileTest, CancelChangesNothing) {
     EXPECT_TRUE(prompts.shown.empty());
 }
 
-TEST_F(ParaFileTest, ANameWithoutExtensionGetsVqm) {
-    Save(In("plain"));
-    EXPECT_FALSE(fs::exists(dir / "plain"));
-    ASSERT_TRUE(fs::exists(dir / "plain.vqm"));
-    Save(In("UPPER.VQM"));
-    EXPECT_EQ(ReadBytes(dir / "plain.vqm"), ReadBytes(dir / "UPPER.VQM"));
+// The name typed in the save dialog, what the user answers when a file of that name is there, and
+// the file written: ".vqm" in any case stands, any other name gets it, whatever dots it holds.
+TEST_F(ParaFileTest, SaveAddsVqmToAnyOtherNameAndAsksBeforeReplacingAFile) {
+    std::ostringstream lines;
+    WriteParaFile(form, lines);
+    const std::string earlier = "\"STNO\",\"5\"\r\n";
+    WriteBytes(dir / "old.vqm", earlier);
+    WriteBytes(dir / "kept.vqm", earlier);
+    const struct {
+        const char* typed;
+        const char* written;              // nullptr: nothing
+        std::optional<Answer> replace{};  // asked only where a file is at the name
+    } rows[] = {
+        {"plant.vqm", "plant.vqm"},
+        {"UPPER.VQM", "UPPER.VQM"},
+        {"settings", "settings.vqm"},
+        {"oven line 1.5", "oven line 1.5.vqm"},
+        {"settings v1.2", "settings v1.2.vqm"},
+        {"x.txt", "x.txt.vqm"},
+        {"old", "old.vqm", Answer::Yes},
+        {"kept.vqm", nullptr, Answer::No},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.typed);
+        dialogs.asked.clear();
+        dialogs.Expect(Kind::Save, In(row.typed));
+        if (row.replace) {
+            const std::string target = In(row.written ? row.written : row.typed);
+            prompts.Expect(target + " already exists.\r\nDo you want to replace it?", *row.replace);
+            // No: the dialog again, in that folder and with that name, where Cancel ends it.
+            if (*row.replace == Answer::No) dialogs.Expect(Kind::Save, std::nullopt);
+        }
+        SaveParaFile(prog, prompts, dialogs, mainWindow, form, kInitDir);
+        EXPECT_TRUE(dialogs.AllConsumed());
+        EXPECT_TRUE(prompts.AllConsumed());
+        if (row.written) {
+            EXPECT_EQ(lines.str(), ReadBytes(dir / row.written));
+        }
+        if (row.replace == Answer::No) {
+            ASSERT_EQ(2u, dialogs.asked.size());
+            EXPECT_EQ(dir.string(), dialogs.asked[1].request.initDir);
+            EXPECT_EQ(row.typed, dialogs.asked[1].request.fileName);
+        }
+    }
+    EXPECT_EQ(earlier, ReadBytes(dir / "kept.vqm"));
+    EXPECT_EQ((std::vector<std::string>{"UPPER.VQM", "kept.vqm", "old.vqm", "oven line 1.5.vqm", "plant.vqm",
+                                        "settings v1.2.vqm", "settings.vqm", "x.txt.vqm"}),
+              folder.Names());
+    ASSERT_EQ(2u, prompts.shown.size());
+    EXPECT_EQ(Buttons::YesNo, prompts.shown[0].buttons);
+    EXPECT_EQ("VQ Loader", prompts.shown[0].title);
 }
 
-TEST_F(ParaFileTest, AnotherExtensionSavesNothing) {
-    Save(In("params.txt"));
-    EXPECT_TRUE(fs::is_empty(dir));
-    EXPECT_TRUE(prompts.shown.empty());
+// Only a ".vqm" file is loaded, in any case; another name is refused and says so.
+TEST_F(ParaFileTest, LoadTakesVqmInAnyCaseAndRefusesAnotherExtension) {
+    const std::string file = "\"STNO\",\"42\"\r\n";
+    for (const char* name : {"a.vqm", "B.VQM", "c.txt", "d"}) WriteBytes(dir / name, file);
+    for (const char* name : {"a.vqm", "B.VQM"}) {
+        SCOPED_TRACE(name);
+        form.SetText(Box("STNO"), "1");
+        prompts.Expect(std::nullopt, Answer::Ok);  // the file sets one entry of many
+        Load(In(name));
+        EXPECT_EQ("42", Shown("STNO"));
+    }
+    const FormState before = Now();
+    for (const char* name : {"c.txt", "d"}) {
+        SCOPED_TRACE(name);
+        prompts.Expect(Msg(msg::kParaFileRead) + "\r\n" + In(name) + ": not a parameter file (\".vqm\")",
+                       Answer::Ok);
+        Load(In(name));
+        EXPECT_EQ(before, Now());
+    }
 }
 
-// A save that cannot complete shows the write-error message and leaves what was there (the file is replaced
-// only once written whole; a write failing part way is tried on the writer itself).
+// A save that cannot complete shows the write-error message with the file and the system's reason,
+// and leaves what was there (the file is replaced only once written whole; a write failing part way
+// is tried on the writer itself).
 TEST_F(ParaFileTest, AFailedSaveShowsTheWriteErrorAndKeepsWhatWasThere) {
     const std::string earlier = "\"STNO\",\"5\"\r\n";
     WriteBytes(dir / "keep.vqm", earlier);
 
     // A target that is a folder: the complete new file cannot replace it.
     fs::create_directory(dir / "folder.vqm");
-    prompts.Expect(Msg(msg::kParaFileWrite), Answer::Ok);
+    prompts.Expect(Msg(msg::kParaFileWrite) + "\r\n" + In("folder.vqm") + ": Is a directory", Answer::Ok);
     Save(In("folder.vqm"));
     EXPECT_TRUE(fs::is_directory(dir / "folder.vqm"));
     ASSERT_EQ(1u, prompts.shown.size());
     EXPECT_EQ("VQ Loader", prompts.shown[0].title);
 
     // A folder that does not exist.
-    prompts.Expect(Msg(msg::kParaFileWrite), Answer::Ok);
+    prompts.Expect(Msg(msg::kParaFileWrite) + "\r\n" + In("none/x.vqm") + ": No such file or directory",
+                   Answer::Ok);
     Save(In("none/x.vqm"));
     EXPECT_FALSE(fs::exists(dir / "none"));
 
@@ -257,34 +320,44 @@ TEST_F(ParaFileTest, AFailedSaveShowsTheWriteErrorAndKeepsWhatWasThere) {
     EXPECT_EQ(earlier, ReadBytes(dir / "keep.vqm"));
 
     // A save that succeeds replaces the earlier file.
+    prompts.Expect(In("keep.vqm") + " already exists.\r\nDo you want to replace it?", Answer::Yes);
     Save(In("keep.vqm"));
     EXPECT_NE(earlier, ReadBytes(dir / "keep.vqm"));
 }
 
-TEST_F(ParaFileTest, ABadFileShowsTheReadErrorAndAppliesNothing) {
-    // Each file begins with a good pair that would change the form.
+// A refused file's message names the file, the line where reading stopped and why.
+TEST_F(ParaFileTest, ABadFileShowsTheReadErrorWithItsLineAndAppliesNothing) {
+    // Each file begins with two good pairs that would change the form.
     const std::string good = "\"STNO\",\"42\"\r\n\":LOC\",2\r\n";
-    const std::vector<std::pair<std::string, std::string>> files = {
-        {"list index outside the list", "\":REV\",6\r\n"},
-        {"a text where an on/off value is expected", "\":PMV\",\"1\"\r\n"},
-        {"a text that is no number", "\":::P\",\"abc\"\r\n"},
-        {"a decimal in a hexadecimal box", "\"PAS1\",\"-1\"\r\n"},
-        {"a pair cut short", "\":REV\","},
-        {"an hours line without its minutes line", "\"SFTM\",\"2\"\r\n\"STNO\",\"3\"\r\n"},
-        {"an hours line at the end of the file", "\"SFTM\",\"2\"\r\n"},
-        {"a minutes line that is no number", "\"SFTM\",\"2\"\r\n\"SFTMm\",\"x\"\r\n"},
-        {"a quote not closed", "\"STNO\",\"3\r\n"},
+    const struct {
+        const char* what;
+        const char* tail;
+        const char* where;
+    } files[] = {
+        {"list index outside the list", "\":REV\",6\r\n", "line 3: number out of range"},
+        {"a text where an on/off value is expected", "\":PMV\",\"1\"\r\n", "line 3: not #TRUE# or #FALSE#"},
+        {"a text that is no number", "\":::P\",\"abc\"\r\n", "line 3: not a value its entry can take"},
+        {"a decimal in a hexadecimal box", "\"PAS1\",\"-1\"\r\n", "line 3: not a value its entry can take"},
+        {"a pair cut short", "\":REV\",", "line 3: the file ends too early"},
+        {"an hours line without its minutes line", "\"SFTM\",\"2\"\r\n\"STNO\",\"3\"\r\n",
+         "line 4: an hours line without the minutes line of its time"},
+        {"an hours line at the end of the file", "\"SFTM\",\"2\"\r\n",
+         "line 3: an hours line without the minutes line of its time"},
+        {"a minutes line that is no number", "\"SFTM\",\"2\"\r\n\"SFTMm\",\"x\"\r\n",
+         "line 4: not a value its entry can take"},
+        {"a quote not closed", "\"STNO\",\"3\r\n", "line 3: unclosed quote"},
     };
     const FormState before = Now();
-    for (const auto& [what, tail] : files) {
-        SCOPED_TRACE(what);
-        WriteBytes(dir / "bad.vqm", good + tail);
-        prompts.Expect(Msg(msg::kParaFileRead), Answer::Ok);
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.what);
+        WriteBytes(dir / "bad.vqm", good + f.tail);
+        prompts.Expect(Msg(msg::kParaFileRead) + "\r\n" + In("bad.vqm") + ", " + f.where, Answer::Ok);
         Load(In("bad.vqm"));
         EXPECT_EQ(before, Now());
     }
     // The same good pairs alone load.
     WriteBytes(dir / "good.vqm", good + "\"SFTM\",\"2\"\r\n\"sftmM\",\"30\"\r\n");
+    prompts.Expect(std::nullopt, Answer::Ok);  // three entries of many
     Load(In("good.vqm"));
     EXPECT_EQ("42", Shown("STNO"));
     EXPECT_EQ(42, P("STNO").Value);
@@ -293,15 +366,72 @@ TEST_F(ParaFileTest, ABadFileShowsTheReadErrorAndAppliesNothing) {
     EXPECT_FALSE(P("STNO").WrtFlag) << "loading marks nothing for writing";
 }
 
-TEST_F(ParaFileTest, AMissingFileShowsFileNotFound) {
-    const FormState before = Now();
-    prompts.Expect(Msg(msg::kFileNotFound), Answer::Ok);
-    Load(In("gone.vqm"));
-    EXPECT_EQ(before, Now());
+// What a technician may pick in the open dialog that is no whole parameter file of this form: a
+// file that sets no entry of the form is refused; one that sets a part of them is loaded and says
+// how many, the others keeping their values.
+TEST_F(ParaFileTest, AFileThatSetsNoEntryIsRefusedAndOneThatSetsAPartSaysSo) {
+    std::ostringstream written;
+    WriteParaFile(form, written);
+    const std::string whole = written.str();
+    const ParaFileRead all = ReadParaItems(whole, St(), form);
+    ASSERT_TRUE(all.ok());
+    ASSERT_EQ(all.entries, all.entriesSet) << "a whole file sets every entry";
+    const int entries = all.entries;
+    // The first 40 lines, cut at a line end; the tags they set.
+    std::size_t cut = 0;
+    std::set<std::string> tagsInCut;
+    for (int line = 0; line < 40; ++line) {
+        tagsInCut.insert(whole.substr(cut + 1, whole.find('"', cut + 1) - cut - 1));
+        cut = whole.find("\r\n", cut) + 2;
+    }
+    std::string binary;
+    for (int i = 0; i < 5 * 1024; ++i) binary += static_cast<char>((i * 7919) % 256);
+    const std::string anotherModel =
+        "\"STNO\",\"42\"\r\n\"ZZ01\",\"1\"\r\n\":LOC\",2\r\n\"ZZ02\",3\r\n\"TIMU\",#TRUE#\r\n\"ZZ03\",#FALSE#"
+        "\r\n";
+    const auto part = [&](int set) {
+        return "This file sets " + std::to_string(set) + " of the form's " + std::to_string(entries) +
+               " entries; the others keep their values.";
+    };
+    const struct {
+        const char* what;
+        std::string text;
+        std::optional<std::string> refused;  // why, where the file is refused; nullopt: any reason
+        std::string loaded;                  // else what the box says of the entries
+    } files[] = {
+        {"empty", "", "it sets no entry of the form", {}},
+        {"a note", "Oven line 1 checked\r\nby the night shift\r\n", "it sets no entry of the form", {}},
+        {"a program's bytes", binary, std::nullopt, {}},
+        {"cut at a line end", whole.substr(0, cut), {}, part(static_cast<int>(tagsInCut.size()))},
+        {"another model's", anotherModel, {}, part(3)},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.what);
+        Scramble();
+        const FormState before = Now();
+        const auto rev = static_cast<std::size_t>(List(":REV").index);
+        WriteBytes(dir / "file.vqm", f.text);
+        const std::string head = Msg(msg::kParaFileRead) + "\r\n" + In("file.vqm");
+        prompts.Expect(f.loaded.empty() && f.refused ? std::optional(head + ": " + *f.refused)
+                       : f.loaded.empty()            ? std::nullopt
+                                                     : std::optional(In("file.vqm") + "\r\n" + f.loaded),
+                       Answer::Ok);
+        Load(In("file.vqm"));
+        const std::string shown = prompts.shown.back().text;
+        if (f.loaded.empty()) {
+            EXPECT_EQ(head, shown.substr(0, head.size()));
+            EXPECT_EQ(before, Now());
+        } else {
+            EXPECT_NE(before, Now());
+            EXPECT_EQ(before.lists.at(rev), Now().lists.at(rev))
+                << "an entry the file does not set keeps its value";
+        }
+    }
 }
 
 TEST_F(ParaFileTest, AByteOrderMarkAtTheStartKeepsTheFirstLine) {
     WriteBytes(dir / "bom.vqm", "\xEF\xBB\xBF\"STNO\",\"42\"\r\n\":LOC\",2\r\n");
+    prompts.Expect(std::nullopt, Answer::Ok);  // two entries of many
     Load(In("bom.vqm"));
     EXPECT_EQ("42", Shown("STNO"));
     EXPECT_EQ(42, P("STNO").Value);
@@ -331,12 +461,14 @@ struct DiskCase {
     bool save;
     // Prepares the folder and answers the name the dialog gives; sets skip when it cannot be made.
     std::string (*make)(const fs::path& dir, std::string& skip);
-    std::optional<int> message;
-    const char* watched;    // the file whose bytes are compared, relative to the folder
-    bool endsSaved;         // it then holds the form, else what it held before (or is still not there)
-    const char* staysLink;  // a link that must still be a link
-    enum class How { Either, Replaced, InPlace } how = How::Either;  // what became of the watched file
-    const char* alsoSaved = nullptr;                                 // another name of the watched file
+    std::optional<int> message{};
+    const char* why = nullptr;      // the system's reason the message gives after the file's name
+    const char* watched = nullptr;  // the file whose bytes are compared, relative to the folder
+    bool endsSaved = false;  // it then holds the form, else what it held before (or is still not there)
+    const char* staysLink = nullptr;  // a link that must still be a link
+    // The way the save took: a new file in its place, or the watched file itself written.
+    enum class How { Either, Replaced, InPlace } how = How::Either;
+    const char* alsoSaved = nullptr;  // another name of the watched file
     bool byMember = false;  // saved by an ordinary user of the group "plant", not root
     // How the save breaks off part way. The writer's failure is one of the save itself, which the
     // rows take from WriteFileAtomic, as a save shows no message of its own; the file size limit of
@@ -504,215 +636,400 @@ bool StopsAfterAFewBytes(std::FILE* f, std::string_view bytes) {
     return false;
 }
 
+// A tmpfs at d/small holding the earlier file, then mounted read-only; false with skip set where it
+// cannot be made.
+bool ReadOnlyFileSystem(const fs::path& d, std::string& skip) {
+    fs::create_directory(d / "small");
+    if (::mount("tmpfs", (d / "small").c_str(), "tmpfs", 0, "size=16k") != 0) {
+        skip = std::string("no small file system: mount: ") + std::strerror(errno);
+        return false;
+    }
+    Earlier(d / "small" / "plant.vqm", kRwR);
+    if (::mount(nullptr, (d / "small").c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+        skip = std::string("no read-only file system: mount: ") + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+// An extended attribute on file; false with skip set where it cannot be given.
+bool SetAttribute(const fs::path& file, const char* name, std::string& skip) {
+    if (::setxattr(file.c_str(), name, "1", 1, 0) == 0) return true;
+    skip = std::string("no attribute ") + name + " here: " + std::strerror(errno);
+    return false;
+}
+
 const DiskCase kDiskCases[] = {
-    {"NamedPipe", false,
-     [](const fs::path& d, std::string&) {
-         ::mkfifo((d / "pipe.vqm").c_str(), 0600);
-         return (d / "pipe.vqm").string();
-     },
-     msg::kParaFileRead, nullptr, false, nullptr},
-    {"LinkToADevice", false,
-     [](const fs::path& d, std::string&) {
-         fs::create_symlink("/dev/zero", d / "zero.vqm");
-         return (d / "zero.vqm").string();
-     },
-     msg::kParaFileRead, nullptr, false, "zero.vqm"},
-    {"LargerThanOneMebibyte", false,
-     [](const fs::path& d, std::string&) {
-         std::string text;
-         while (text.size() <= (1u << 20)) text += kEarlier;
-         WriteBytes(d / "big.vqm", text);
-         return (d / "big.vqm").string();
-     },
-     msg::kParaFileRead, nullptr, false, nullptr},
-    {"ReadOnlyFile", true,
-     [](const fs::path& d, std::string&) {
-         return Earlier(d / "ro.vqm", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-     },
-     msg::kParaFileWrite, "ro.vqm", false, nullptr},
-    {"AnotherUsersFileToAMember", true,
-     [](const fs::path& d, std::string&) {
-         return Earlier(d / "theirs.vqm", fs::perms::owner_read | fs::perms::owner_write |
-                                              fs::perms::group_read | fs::perms::others_read);
-     },
-     msg::kParaFileWrite, "theirs.vqm", false, nullptr, How::Either, nullptr, true},
+    {.name = "NamedPipe",
+     .save = false,
+     .make =
+         [](const fs::path& d, std::string&) {
+             ::mkfifo((d / "pipe.vqm").c_str(), 0600);
+             return (d / "pipe.vqm").string();
+         },
+     .message = msg::kParaFileRead,
+     .why = "not an ordinary file"},
+    {.name = "LinkToADevice",
+     .save = false,
+     .make =
+         [](const fs::path& d, std::string&) {
+             fs::create_symlink("/dev/zero", d / "zero.vqm");
+             return (d / "zero.vqm").string();
+         },
+     .message = msg::kParaFileRead,
+     .why = "not an ordinary file",
+     .staysLink = "zero.vqm"},
+    {.name = "LargerThanOneMebibyte",
+     .save = false,
+     .make =
+         [](const fs::path& d, std::string&) {
+             std::string text;
+             while (text.size() <= (1u << 20)) text += kEarlier;
+             WriteBytes(d / "big.vqm", text);
+             return (d / "big.vqm").string();
+         },
+     .message = msg::kParaFileRead,
+     .why = "File too large (more than 1 MiB)"},
+    {.name = "ReadOnlyFile",
+     .save = true,
+     .make =
+         [](const fs::path& d, std::string&) {
+             return Earlier(d / "ro.vqm",
+                            fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+         },
+     .message = msg::kParaFileWrite,
+     .why = "Permission denied",
+     .watched = "ro.vqm"},
+    {.name = "AnotherUsersFileToAMember",
+     .save = true,
+     .make =
+         [](const fs::path& d, std::string&) {
+             return Earlier(d / "theirs.vqm", fs::perms::owner_read | fs::perms::owner_write |
+                                                  fs::perms::group_read | fs::perms::others_read);
+         },
+     .message = msg::kParaFileWrite,
+     .why = "Permission denied",
+     .watched = "theirs.vqm",
+     .byMember = true},
     // Bits that let someone write let root: the file is replaced whole and stays the user's.
-    {"AUsersFileSavedByRoot", true,
-     [](const fs::path& d, std::string& skip) {
-         fs::create_directory(d / "home");
-         fs::permissions(d / "home", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                         fs::perms::others_read | fs::perms::others_exec);
-         const fs::path name = Earlier(d / "home" / "plant.vqm", kRwRwR);
-         if (!Chown(name, 65534, 65534) || !Chown(d / "home", 65534, 65534))
-             skip = "only root can give a file to another user";
-         return name.string();
-     },
-     std::nullopt, "home/plant.vqm", true, nullptr, How::Replaced},
+    {.name = "AUsersFileSavedByRoot",
+     .save = true,
+     .make =
+         [](const fs::path& d, std::string& skip) {
+             fs::create_directory(d / "home");
+             fs::permissions(d / "home", fs::perms::owner_all | fs::perms::group_read |
+                                             fs::perms::group_exec | fs::perms::others_read |
+                                             fs::perms::others_exec);
+             const fs::path name = Earlier(d / "home" / "plant.vqm", kRwRwR);
+             if (!Chown(name, 65534, 65534) || !Chown(d / "home", 65534, 65534))
+                 skip = "only root can give a file to another user";
+             return name.string();
+         },
+     .watched = "home/plant.vqm",
+     .endsSaved = true,
+     .how = How::Replaced},
     // A new file could not be given to root: the member writes the shared file itself.
-    {"GroupFileSavedByAMember", true,
-     [](const fs::path& d, std::string&) {
-         fs::create_directory(d / "shared");
-         fs::permissions(d / "shared", fs::perms::owner_all | fs::perms::group_all | fs::perms::others_read |
-                                           fs::perms::others_exec);
-         const fs::path name = Earlier(d / "shared" / "plant.vqm", kRwRwR);
-         EXPECT_TRUE(Chown(d / "shared", 0, kPlant) && Chown(name, 0, kPlant));
-         return name.string();
-     },
-     std::nullopt, "shared/plant.vqm", true, nullptr, How::InPlace, nullptr, true},
+    {.name = "GroupFileSavedByAMember",
+     .save = true,
+     .make =
+         [](const fs::path& d, std::string&) {
+             fs::create_directory(d / "shared");
+             fs::permissions(d / "shared", fs::perms::owner_all | fs::perms::group_all |
+                                               fs::perms::others_read | fs::perms::others_exec);
+             const fs::path name = Earlier(d / "shared" / "plant.vqm", kRwRwR);
+             EXPECT_TRUE(Chown(d / "shared", 0, kPlant) && Chown(name, 0, kPlant));
+             return name.string();
+         },
+     .watched = "shared/plant.vqm",
+     .endsSaved = true,
+     .how = How::InPlace,
+     .byMember = true},
     // Parameter files hold the passwords: who may read one stays as it was.
-    {"FileOfMode0600", true, [](const fs::path& d, std::string&) { return Earlier(d / "plant.vqm"); },
-     std::nullopt, "plant.vqm", true, nullptr, How::Replaced},
-    {"FileWithASecondName", true,
-     [](const fs::path& d, std::string&) {
-         WriteBytes(d / "plant.vqm", ManyEarlier());
-         fs::create_hard_link(d / "plant.vqm", d / "other.vqm");
-         return (d / "plant.vqm").string();
-     },
-     std::nullopt, "plant.vqm", true, nullptr, How::InPlace, "other.vqm"},
-    {"LinkToAFileNotYetThere", true,
-     [](const fs::path& d, std::string&) {
-         fs::create_directory(d / "kept");
-         fs::create_symlink(d / "kept" / "new.vqm", d / "link.vqm");
-         return (d / "link.vqm").string();
-     },
-     std::nullopt, "kept/new.vqm", true, "link.vqm"},
-    {"NameOf250Bytes", true,
-     [](const fs::path& d, std::string&) { return (d / (std::string(246, 'n') + ".vqm")).string(); },
-     std::nullopt, nullptr, false, nullptr},
-    {"WritableFileInAReadOnlyFolder", true,
-     [](const fs::path& d, std::string&) {
-         fs::create_directory(d / "ro");
-         const std::string name = Earlier(d / "ro" / "plant.vqm");
-         fs::permissions(d / "ro", fs::perms::owner_read | fs::perms::owner_exec);
-         return name;
-     },
-     std::nullopt, "ro/plant.vqm", true, nullptr, How::InPlace},
+    {.name = "FileOfMode0600",
+     .save = true,
+     .make = [](const fs::path& d, std::string&) { return Earlier(d / "plant.vqm"); },
+     .watched = "plant.vqm",
+     .endsSaved = true,
+     .how = How::Replaced},
+    {.name = "FileWithASecondName",
+     .save = true,
+     .make =
+         [](const fs::path& d, std::string&) {
+             WriteBytes(d / "plant.vqm", ManyEarlier());
+             fs::create_hard_link(d / "plant.vqm", d / "other.vqm");
+             return (d / "plant.vqm").string();
+         },
+     .watched = "plant.vqm",
+     .endsSaved = true,
+     .how = How::InPlace,
+     .alsoSaved = "other.vqm"},
+    {.name = "LinkToAFileNotYetThere",
+     .save = true,
+     .make =
+         [](const fs::path& d, std::string&) {
+             fs::create_directory(d / "kept");
+             fs::create_symlink(d / "kept" / "new.vqm", d / "link.vqm");
+             return (d / "link.vqm").string();
+         },
+     .watched = "kept/new.vqm",
+     .endsSaved = true,
+     .staysLink = "link.vqm"},
+    {.name = "NameOf250Bytes",
+     .save = true,
+     .make = [](const fs::path& d, std::string&) { return (d / (std::string(246, 'n') + ".vqm")).string(); }},
+    {.name = "WritableFileInAReadOnlyFolder",
+     .save = true,
+     .make =
+         [](const fs::path& d, std::string&) {
+             fs::create_directory(d / "ro");
+             const std::string name = Earlier(d / "ro" / "plant.vqm");
+             fs::permissions(d / "ro", fs::perms::owner_read | fs::perms::owner_exec);
+             return name;
+         },
+     .watched = "ro/plant.vqm",
+     .endsSaved = true,
+     .how = How::InPlace},
     // ext2, as many network shares, reserves nothing itself: the C library does it by reading the
     // file's blocks.
-    {"WritableFileInAReadOnlyFolderOnADiskThatReservesNothing", true,
-     [](const fs::path& d, std::string& skip) {
-         if (!DiskWithoutReservation(d, skip)) return std::string();
-         WriteBytes(d / "small" / "plant.vqm", ManyEarlier());
-         fs::permissions(d / "small", fs::perms::owner_read | fs::perms::owner_exec);
-         return (d / "small" / "plant.vqm").string();
-     },
-     std::nullopt, "small/plant.vqm", true, nullptr, How::InPlace},
-    {"NewFileInAReadOnlyFolder", true,
-     [](const fs::path& d, std::string&) {
-         fs::create_directory(d / "ro");
-         fs::permissions(d / "ro", fs::perms::owner_read | fs::perms::owner_exec);
-         return (d / "ro" / "new.vqm").string();
-     },
-     msg::kParaFileWrite, nullptr, false, nullptr},
-    {"DiskFull", true,
-     [](const fs::path& d, std::string& skip) {
-         return FullSmallDisk(d, skip) ? (d / "small" / "plant.vqm").string() : std::string();
-     },
-     msg::kParaFileWrite, "small/plant.vqm", false, nullptr},
+    {.name = "WritableFileInAReadOnlyFolderOnADiskThatReservesNothing",
+     .save = true,
+     .make =
+         [](const fs::path& d, std::string& skip) {
+             if (!DiskWithoutReservation(d, skip)) return std::string();
+             WriteBytes(d / "small" / "plant.vqm", ManyEarlier());
+             fs::permissions(d / "small", fs::perms::owner_read | fs::perms::owner_exec);
+             return (d / "small" / "plant.vqm").string();
+         },
+     .watched = "small/plant.vqm",
+     .endsSaved = true,
+     .how = How::InPlace},
+    {.name = "NewFileInAReadOnlyFolder",
+     .save = true,
+     .make =
+         [](const fs::path& d, std::string&) {
+             fs::create_directory(d / "ro");
+             fs::permissions(d / "ro", fs::perms::owner_read | fs::perms::owner_exec);
+             return (d / "ro" / "new.vqm").string();
+         },
+     .message = msg::kParaFileWrite,
+     .why = "Permission denied"},
+    // Not a question of permission: the message says what it is.
+    {.name = "FileOnAReadOnlyFileSystem",
+     .save = true,
+     .make =
+         [](const fs::path& d, std::string& skip) {
+             return ReadOnlyFileSystem(d, skip) ? (d / "small" / "plant.vqm").string() : std::string();
+         },
+     .message = msg::kParaFileWrite,
+     .why = "Read-only file system",
+     .watched = "small/plant.vqm"},
+    {.name = "NewFileOnAReadOnlyFileSystem",
+     .save = true,
+     .make =
+         [](const fs::path& d, std::string& skip) {
+             return ReadOnlyFileSystem(d, skip) ? (d / "small" / "new.vqm").string() : std::string();
+         },
+     .message = msg::kParaFileWrite,
+     .why = "Read-only file system"},
+    {.name = "DiskFull",
+     .save = true,
+     .make =
+         [](const fs::path& d, std::string& skip) {
+             return FullSmallDisk(d, skip) ? (d / "small" / "plant.vqm").string() : std::string();
+         },
+     .message = msg::kParaFileWrite,
+     .why = "No space left on device",
+     .watched = "small/plant.vqm"},
     // Written in place: the space is found before the old lines are touched.
-    {"DiskFullInAReadOnlyFolder", true,
-     [](const fs::path& d, std::string& skip) {
-         if (!FullSmallDisk(d, skip)) return std::string();
-         fs::permissions(d / "small", fs::perms::owner_read | fs::perms::owner_exec);
-         return (d / "small" / "plant.vqm").string();
-     },
-     msg::kParaFileWrite, "small/plant.vqm", false, nullptr, How::InPlace},
+    {.name = "DiskFullInAReadOnlyFolder",
+     .save = true,
+     .make =
+         [](const fs::path& d, std::string& skip) {
+             if (!FullSmallDisk(d, skip)) return std::string();
+             fs::permissions(d / "small", fs::perms::owner_read | fs::perms::owner_exec);
+             return (d / "small" / "plant.vqm").string();
+         },
+     .message = msg::kParaFileWrite,
+     .why = "No space left on device",
+     .watched = "small/plant.vqm",
+     .how = How::InPlace},
     // Another user, in a folder like /tmp, points the name where the saver's own file is.
-    {"LinkPlantedByAnotherUserInASharedFolder", true,
-     [](const fs::path& d, std::string& skip) {
-         Earlier(d / "secret.vqm");
-         PlantLink(d / "secret.vqm", SharedFolder(d, skip) / "plant.vqm", kMember, skip);
-         return (d / "shared" / "plant.vqm").string();
-     },
-     msg::kParaFileWrite, "secret.vqm", false, "shared/plant.vqm"},
+    {.name = "LinkPlantedByAnotherUserInASharedFolder",
+     .save = true,
+     .make =
+         [](const fs::path& d, std::string& skip) {
+             Earlier(d / "secret.vqm");
+             PlantLink(d / "secret.vqm", SharedFolder(d, skip) / "plant.vqm", kMember, skip);
+             return (d / "shared" / "plant.vqm").string();
+         },
+     .message = msg::kParaFileWrite,
+     .why = "Permission denied",
+     .watched = "secret.vqm",
+     .staysLink = "shared/plant.vqm"},
     // Each link on the way counts, also where the last one names a file not there yet.
-    {"LinkToANameNotThereThroughALinkPlantedByAnotherUser", true,
-     [](const fs::path& d, std::string& skip) {
-         fs::create_directory(d / "kept");
-         const fs::path shared = SharedFolder(d, skip);
-         PlantLink(d / "kept" / "new.vqm", shared / "planted.vqm", kMember, skip);
-         fs::create_symlink(shared / "planted.vqm", shared / "plant.vqm");
-         return (shared / "plant.vqm").string();
-     },
-     msg::kParaFileWrite, "kept/new.vqm", false, "shared/plant.vqm"},
-    {"RootsOwnLinkInAnotherUsersSharedFolder", true,
-     [](const fs::path& d, std::string& skip) {
-         fs::create_directory(d / "kept");
-         Earlier(d / "kept" / "plant.vqm");
-         fs::create_symlink(d / "kept" / "plant.vqm", SharedFolder(d, skip, kMember) / "plant.vqm");
-         return (d / "shared" / "plant.vqm").string();
-     },
-     std::nullopt, "kept/plant.vqm", true, "shared/plant.vqm", How::Replaced},
-    {"MembersOwnLinkInASharedFolder", true,
-     [](const fs::path& d, std::string& skip) {
-         fs::create_directory(d / "group");
-         fs::permissions(d / "group", fs::perms::owner_all | fs::perms::group_all | fs::perms::others_read |
-                                          fs::perms::others_exec);
-         const fs::path name = Earlier(d / "group" / "plant.vqm", kRwRwR);
-         EXPECT_TRUE(Chown(d / "group", 0, kPlant) && Chown(name, 0, kPlant));
-         PlantLink(name, SharedFolder(d, skip) / "plant.vqm", kMember, skip);
-         return (d / "shared" / "plant.vqm").string();
-     },
-     std::nullopt, "group/plant.vqm", true, "shared/plant.vqm", How::InPlace, nullptr, true},
+    {.name = "LinkToANameNotThereThroughALinkPlantedByAnotherUser",
+     .save = true,
+     .make =
+         [](const fs::path& d, std::string& skip) {
+             fs::create_directory(d / "kept");
+             const fs::path shared = SharedFolder(d, skip);
+             PlantLink(d / "kept" / "new.vqm", shared / "planted.vqm", kMember, skip);
+             fs::create_symlink(shared / "planted.vqm", shared / "plant.vqm");
+             return (shared / "plant.vqm").string();
+         },
+     .message = msg::kParaFileWrite,
+     .why = "Permission denied",
+     .watched = "kept/new.vqm",
+     .staysLink = "shared/plant.vqm"},
+    {.name = "RootsOwnLinkInAnotherUsersSharedFolder",
+     .save = true,
+     .make =
+         [](const fs::path& d, std::string& skip) {
+             fs::create_directory(d / "kept");
+             Earlier(d / "kept" / "plant.vqm");
+             fs::create_symlink(d / "kept" / "plant.vqm", SharedFolder(d, skip, kMember) / "plant.vqm");
+             return (d / "shared" / "plant.vqm").string();
+         },
+     .watched = "kept/plant.vqm",
+     .endsSaved = true,
+     .staysLink = "shared/plant.vqm",
+     .how = How::Replaced},
+    {.name = "MembersOwnLinkInASharedFolder",
+     .save = true,
+     .make =
+         [](const fs::path& d, std::string& skip) {
+             fs::create_directory(d / "group");
+             fs::permissions(d / "group", fs::perms::owner_all | fs::perms::group_all |
+                                              fs::perms::others_read | fs::perms::others_exec);
+             const fs::path name = Earlier(d / "group" / "plant.vqm", kRwRwR);
+             EXPECT_TRUE(Chown(d / "group", 0, kPlant) && Chown(name, 0, kPlant));
+             PlantLink(name, SharedFolder(d, skip) / "plant.vqm", kMember, skip);
+             return (d / "shared" / "plant.vqm").string();
+         },
+     .watched = "group/plant.vqm",
+     .endsSaved = true,
+     .staysLink = "shared/plant.vqm",
+     .how = How::InPlace,
+     .byMember = true},
     // A replaced file would lose the list, and its group gain the list's mask.
-    {"FileWithAnAccessListSavedByItsOwner", true,
-     [](const fs::path& d, std::string& skip) {
-         const std::string name = Earlier(d / "plant.vqm", kRwR);
-         SetFacl("-m u:" + std::to_string(kMember) + ":rw", name, skip);
-         return name;
-     },
-     std::nullopt, "plant.vqm", true, nullptr, How::InPlace},
-    {"FileSavedByAUserAnAccessListLetsWrite", true,
-     [](const fs::path& d, std::string& skip) {
-         fs::create_directory(d / "theirs");
-         const std::string name = Earlier(d / "theirs" / "plant.vqm", kRwR);
-         if (!Chown(d / "theirs", 65534, 65534) || !Chown(name, 65534, 65534))
-             skip = "only root can give a file to another user";
-         SetFacl("-m u:" + std::to_string(kMember) + ":rw", name, skip);
-         return name;
-     },
-     std::nullopt, "theirs/plant.vqm", true, nullptr, How::InPlace, nullptr, true},
+    {.name = "FileWithAnAccessListSavedByItsOwner",
+     .save = true,
+     .make =
+         [](const fs::path& d, std::string& skip) {
+             const std::string name = Earlier(d / "plant.vqm", kRwR);
+             SetFacl("-m u:" + std::to_string(kMember) + ":rw", name, skip);
+             return name;
+         },
+     .watched = "plant.vqm",
+     .endsSaved = true,
+     .how = How::InPlace},
+    {.name = "FileSavedByAUserAnAccessListLetsWrite",
+     .save = true,
+     .make =
+         [](const fs::path& d, std::string& skip) {
+             fs::create_directory(d / "theirs");
+             const std::string name = Earlier(d / "theirs" / "plant.vqm", kRwR);
+             if (!Chown(d / "theirs", 65534, 65534) || !Chown(name, 65534, 65534))
+                 skip = "only root can give a file to another user";
+             SetFacl("-m u:" + std::to_string(kMember) + ":rw", name, skip);
+             return name;
+         },
+     .watched = "theirs/plant.vqm",
+     .endsSaved = true,
+     .how = How::InPlace,
+     .byMember = true},
     // The replacing file takes no access list from the folder that the file did not have.
-    {"FileWithoutAnAccessListInAFolderWithADefaultOne", true,
-     [](const fs::path& d, std::string& skip) {
-         fs::create_directory(d / "team");
-         const std::string name = Earlier(d / "team" / "plant.vqm", kRwR);
-         SetFacl("-d -m u:" + std::to_string(kMember) + ":rw", d / "team", skip);
-         return name;
-     },
-     std::nullopt, "team/plant.vqm", true, nullptr, How::Replaced},
-    {"WriteStoppingAfterAFewBytesInPlace", true,
-     [](const fs::path& d, std::string&) {
-         const std::string name = Earlier(d / "plant.vqm");
-         fs::create_hard_link(name, d / "other.vqm");
-         return name;
-     },
-     std::nullopt, "plant.vqm", false, nullptr, How::InPlace, nullptr, false,
-     Break::WriterStopsAfterAFewBytes},
-    {"WriteStoppingAfterAFewBytesOnTheReplacePath", true,
-     [](const fs::path& d, std::string&) { return Earlier(d / "plant.vqm"); }, std::nullopt, "plant.vqm",
-     false, nullptr, How::Either, nullptr, false, Break::WriterStopsAfterAFewBytes},
+    {.name = "FileWithoutAnAccessListInAFolderWithADefaultOne",
+     .save = true,
+     .make =
+         [](const fs::path& d, std::string& skip) {
+             fs::create_directory(d / "team");
+             const std::string name = Earlier(d / "team" / "plant.vqm", kRwR);
+             SetFacl("-d -m u:" + std::to_string(kMember) + ":rw", d / "team", skip);
+             return name;
+         },
+     .watched = "team/plant.vqm",
+     .endsSaved = true,
+     .how = How::Replaced},
+    // An attribute a user gave the file: no new file would have it.
+    {.name = "FileWithAUsersAttribute",
+     .save = true,
+     .make =
+         [](const fs::path& d, std::string& skip) {
+             const std::string name = Earlier(d / "plant.vqm");
+             SetAttribute(name, "user.checked", skip);
+             return name;
+         },
+     .watched = "plant.vqm",
+     .endsSaved = true,
+     .how = How::InPlace},
+    // A security label, which the system gives every new file (here: none), is no reason to write in
+    // place.
+    {.name = "FileWithOnlyASecurityLabel",
+     .save = true,
+     .make =
+         [](const fs::path& d, std::string& skip) {
+             const std::string name = Earlier(d / "plant.vqm");
+             SetAttribute(name, "security.vqtest", skip);
+             return name;
+         },
+     .watched = "plant.vqm",
+     .endsSaved = true,
+     .how = How::Replaced},
+    {.name = "WriteStoppingAfterAFewBytesInPlace",
+     .save = true,
+     .make =
+         [](const fs::path& d, std::string&) {
+             const std::string name = Earlier(d / "plant.vqm");
+             fs::create_hard_link(name, d / "other.vqm");
+             return name;
+         },
+     .watched = "plant.vqm",
+     .how = How::InPlace,
+     .breaks = Break::WriterStopsAfterAFewBytes},
+    {.name = "WriteStoppingAfterAFewBytesOnTheReplacePath",
+     .save = true,
+     .make = [](const fs::path& d, std::string&) { return Earlier(d / "plant.vqm"); },
+     .watched = "plant.vqm",
+     .how = How::Replaced,
+     .breaks = Break::WriterStopsAfterAFewBytes},
     // Nor can the old bytes be put back: the message says that the file may be incomplete.
-    {"WriteAndPutBackStoppingInPlace", true,
-     [](const fs::path& d, std::string&) {
-         WriteBytes(d / "plant.vqm", ManyEarlier());
-         fs::create_hard_link(d / "plant.vqm", d / "other.vqm");
-         return (d / "plant.vqm").string();
-     },
-     msg::kParaFileWrite, nullptr, false, nullptr, How::Either, nullptr, false,
-     Break::FileSizeLimitOfFourBytes},
+    {.name = "WriteAndPutBackStoppingInPlace",
+     .save = true,
+     .make =
+         [](const fs::path& d, std::string&) {
+             WriteBytes(d / "plant.vqm", ManyEarlier());
+             fs::create_hard_link(d / "plant.vqm", d / "other.vqm");
+             return (d / "plant.vqm").string();
+         },
+     .message = msg::kParaFileWrite,
+     .why = "File too large",
+     .breaks = Break::FileSizeLimitOfFourBytes},
     // A file mounted on its name, as into a container, cannot be replaced: it is written in place.
-    {"BindMountedFile", true,
-     [](const fs::path& d, std::string& skip) {
-         fs::create_directory(d / "elsewhere");
-         Earlier(d / "elsewhere" / "plant.vqm");
-         const std::string name = Earlier(d / "plant.vqm");
-         if (::mount((d / "elsewhere" / "plant.vqm").c_str(), name.c_str(), nullptr, MS_BIND, nullptr) != 0)
-             skip = std::string("no file mounted on a file: mount: ") + std::strerror(errno);
-         return name;
-     },
-     std::nullopt, "plant.vqm", true, nullptr, How::InPlace, "elsewhere/plant.vqm"},
+    {.name = "BindMountedFile",
+     .save = true,
+     .make =
+         [](const fs::path& d, std::string& skip) {
+             fs::create_directory(d / "elsewhere");
+             Earlier(d / "elsewhere" / "plant.vqm");
+             const std::string name = Earlier(d / "plant.vqm");
+             if (::mount((d / "elsewhere" / "plant.vqm").c_str(), name.c_str(), nullptr, MS_BIND, nullptr) !=
+                 0)
+                 skip = std::string("no file mounted on a file: mount: ") + std::strerror(errno);
+             return name;
+         },
+     .watched = "plant.vqm",
+     .endsSaved = true,
+     .how = How::InPlace,
+     .alsoSaved = "elsewhere/plant.vqm"},
 };
+
+// The extended attributes the user's files keep: a security label is the system's to give.
+std::map<std::string, std::string> UsersAttributes(const fs::path& file) {
+    std::map<std::string, std::string> values = Attributes(file);
+    std::erase_if(values, [](const auto& a) { return a.first.starts_with("security."); });
+    return values;
+}
 
 TEST_P(ParaFileOnDisk, MessageAndBytesOnDisk) {
     const DiskCase& c = GetParam();
@@ -724,32 +1041,45 @@ TEST_P(ParaFileOnDisk, MessageAndBytesOnDisk) {
     struct stat old {};
     const bool existed = c.watched && ::stat(watched.c_str(), &old) == 0;
     const std::string before = existed ? ReadBytes(watched) : "";
-    const auto attributes = existed ? Attributes(watched) : std::map<std::string, std::string>();
+    const auto attributes = existed ? UsersAttributes(watched) : std::map<std::string, std::string>();
     const FormState form0 = Now();
     std::ostringstream lines;
     WriteParaFile(form, lines);
+    // The file the writer was handed: the watched one itself, or a new one beside it.
+    ino_t written = 0;
+    const FileWriter stops = [&written](std::FILE* f, std::string_view bytes) {
+        struct stat st {};
+        if (::fstat(::fileno(f), &st) == 0) written = st.st_ino;
+        return StopsAfterAFewBytes(f, bytes);
+    };
 
-    if (c.message) {
-        const bool incomplete = c.breaks == Break::FileSizeLimitOfFourBytes;
-        prompts.Expect(Msg(*c.message) + (incomplete ? "\r\nThe file may be incomplete." : ""), Answer::Ok);
-    }
     if (c.save) {
         std::optional<AsMember> member;
         if (c.byMember) {
             ASSERT_TRUE(member.emplace().ok());
         }
         if (c.breaks == Break::WriterStopsAfterAFewBytes) {
-            EXPECT_EQ(FileError::Other, WriteFileAtomic(name, lines.str(), StopsAfterAFewBytes).error);
+            EXPECT_EQ(FileError::Other, WriteFileAtomic(name, lines.str(), stops).error);
         } else {
+            std::error_code ignored;
+            if (fs::symlink_status(name, ignored).type() != fs::file_type::not_found)
+                prompts.Expect(name + " already exists.\r\nDo you want to replace it?", Answer::Yes);
+            if (c.message) {
+                const bool incomplete = c.breaks == Break::FileSizeLimitOfFourBytes;
+                prompts.Expect(Msg(*c.message) + "\r\n" + name + ": " + c.why +
+                                   (incomplete ? "\r\nThe file may be incomplete." : ""),
+                               Answer::Ok);
+            }
             std::optional<test::FileSizeLimit> limit;
             if (c.breaks == Break::FileSizeLimitOfFourBytes) limit.emplace(4);
             Save(name);
         }
     } else {
+        prompts.Expect(Msg(*c.message) + "\r\n" + name + ": " + c.why, Answer::Ok);
         Load(name);
     }
 
-    EXPECT_EQ(c.message.has_value(), !prompts.shown.empty());
+    EXPECT_EQ(c.message.has_value(), !prompts.shown.empty() && prompts.shown.back().buttons == Buttons::Ok);
     if (!c.save) {
         EXPECT_EQ(form0, Now()) << "a refused file changes nothing on the form";
     }
@@ -770,9 +1100,10 @@ TEST_P(ParaFileOnDisk, MessageAndBytesOnDisk) {
         EXPECT_EQ(old.st_uid, now.st_uid) << "owner";
         EXPECT_EQ(old.st_gid, now.st_gid) << "group";
         EXPECT_EQ(old.st_nlink, now.st_nlink) << "its names";
-        EXPECT_EQ(attributes, Attributes(watched)) << "its access list and extended attributes";
+        EXPECT_EQ(attributes, UsersAttributes(watched)) << "its access list and extended attributes";
         if (c.how != How::Either) {
-            EXPECT_EQ(c.how == How::InPlace, old.st_ino == now.st_ino) << "the same file";
+            const ino_t way = c.breaks == Break::WriterStopsAfterAFewBytes ? written : now.st_ino;
+            EXPECT_EQ(c.how == How::InPlace, way == old.st_ino) << "the way the save took";
         }
     }
     if (c.staysLink) {

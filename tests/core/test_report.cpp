@@ -150,27 +150,6 @@ TEST_F(ReportTest, TemplateFileChosenByAdjustmentMode) {
               BuildReportFile(ReportTemplatePath(dir.Path().string(), true), St(), kStamp).error);
 }
 
-TEST(ReportFileName, TxtInAnyCaseOrNoExtension) {
-    struct Case {
-        const char* chosen;
-        std::optional<std::string> written;
-    };
-    for (const Case& c : {
-             Case{"/d/report.txt", "/d/report.txt"},
-             Case{"/d/REPORT.TXT", "/d/REPORT.TXT"},
-             Case{"/d/report.Txt", "/d/report.Txt"},
-             Case{"/d/report", "/d/report.txt"},
-             Case{"/d.x/report", "/d.x/report.txt"},
-             Case{"/d/report.doc", std::nullopt},
-             Case{"/d/report.txt.bak", std::nullopt},
-             Case{"/d/report.", std::nullopt},
-             Case{"", std::nullopt},
-             Case{"/d/", std::nullopt},
-         }) {
-        EXPECT_EQ(c.written, ReportFileName(c.chosen)) << c.chosen;
-    }
-}
-
 TEST(SaveReportFile, TextAndOneMoreLineEnd) {
     TempFolder dir;
     ASSERT_TRUE(SaveReportFile(dir / "r.txt", "A\r\nB\r\n").ok());

@@ -13,21 +13,33 @@ namespace {
 struct Facts {
     bool exists = true;
     mode_t mode = S_IFREG | 0600;
+    off_t size = 200;
     nlink_t links = 1;
-    bool extended = false;
+    bool ownAttributes = false;
     bool root = false;
-    bool mayWrite = true;
+    int writeErr = 0;
     bool mayGive = true;
     mode_t folderMode = S_IFDIR | 0755;
-    bool mayCreate = true;
-    int replaceFailed = 0;
+    int createErr = 0;
+    ReplaceFailure replaceFailed{};
 
     operator SaveFacts() const {
-        return {exists, mode, links, extended, root, mayWrite, mayGive, folderMode, mayCreate, replaceFailed};
+        return {.exists = exists,
+                .mode = mode,
+                .size = size,
+                .links = links,
+                .ownAttributes = ownAttributes,
+                .root = root,
+                .writeErr = writeErr,
+                .mayGive = mayGive,
+                .folderMode = folderMode,
+                .createErr = createErr,
+                .replaceFailed = replaceFailed};
     }
 };
 
 TEST(ChooseSaveWay, WhatStatTheUserAndTheFolderSayDecide) {
+    constexpr off_t kBig = kInPlaceMaxBytes + 1;
     const struct {
         const char* what;
         Facts facts;
@@ -37,20 +49,31 @@ TEST(ChooseSaveWay, WhatStatTheUserAndTheFolderSayDecide) {
         {"the user's own file", {}, SaveWay::Replace},
         {"a new name", {.exists = false}, SaveWay::Replace},
         {"a new name in a folder that takes no new file",
-         {.exists = false, .mayCreate = false},
+         {.exists = false, .createErr = EACCES},
          SaveWay::Refuse,
          EACCES},
+        {"a new name on a read-only file system",
+         {.exists = false, .createErr = EROFS},
+         SaveWay::Refuse,
+         EROFS},
         {"a folder", {.mode = S_IFDIR | 0755}, SaveWay::Refuse, EISDIR},
         {"a device", {.mode = S_IFCHR | 0666}, SaveWay::Refuse, EINVAL},
-        {"a file the system does not let the user write", {.mayWrite = false}, SaveWay::Refuse, EACCES},
+        {"a file the system does not let the user write", {.writeErr = EACCES}, SaveWay::Refuse, EACCES},
+        {"a file on a read-only file system",
+         {.writeErr = EROFS, .createErr = EROFS},
+         SaveWay::Refuse,
+         EROFS},
         // For an ordinary user the system's answer counts, which an access list's entry may give.
         {"a file only an access list lets the user write",
-         {.mode = S_IFREG | 0440, .extended = true},
+         {.mode = S_IFREG | 0440, .ownAttributes = true},
          SaveWay::InPlace},
         {"a file of other names", {.links = 2}, SaveWay::InPlace},
-        {"a file with an access list or extended attributes", {.extended = true}, SaveWay::InPlace},
+        {"a file with an access list or attributes of its own", {.ownAttributes = true}, SaveWay::InPlace},
         {"a group's file saved by a member", {.mayGive = false}, SaveWay::InPlace},
-        {"a file in a folder that takes no new file", {.mayCreate = false}, SaveWay::InPlace},
+        {"a file in a folder that takes no new file", {.createErr = EACCES}, SaveWay::InPlace},
+        {"a large file that a new one can stand for", {.size = kBig}, SaveWay::Replace},
+        {"a large file of other names", {.size = kBig, .links = 2}, SaveWay::Refuse, EFBIG},
+        {"a file of 1 MiB in place", {.size = kInPlaceMaxBytes, .links = 2}, SaveWay::InPlace},
         {"root: a file someone may write", {.mode = S_IFREG | 0604, .root = true}, SaveWay::Replace},
         {"root: a file nobody may write", {.mode = S_IFREG | 0444, .root = true}, SaveWay::Refuse, EACCES},
         {"root: a file in a folder nobody may write",
@@ -60,13 +83,38 @@ TEST(ChooseSaveWay, WhatStatTheUserAndTheFolderSayDecide) {
          {.exists = false, .root = true, .folderMode = S_IFDIR | 0555},
          SaveWay::Refuse,
          EACCES},
-        {"the folder refused the new file", {.replaceFailed = EACCES}, SaveWay::InPlace},
-        {"the new file could not take the owner", {.replaceFailed = EPERM}, SaveWay::InPlace},
-        {"a file mounted on its name", {.replaceFailed = EBUSY}, SaveWay::InPlace},
-        {"a name on a mount of another file system", {.replaceFailed = EXDEV}, SaveWay::InPlace},
-        {"a full disk under the new file", {.replaceFailed = ENOSPC}, SaveWay::Refuse, ENOSPC},
-        {"a new name that could not be made",
-         {.exists = false, .replaceFailed = EBUSY},
+        {"the folder refused the new file", {.replaceFailed = {ReplaceStep::Make, EACCES}}, SaveWay::InPlace},
+        {"no room for the new file's name",
+         {.replaceFailed = {ReplaceStep::Make, ENOSPC}},
+         SaveWay::Refuse,
+         ENOSPC},
+        {"the new file could not take the owner",
+         {.replaceFailed = {ReplaceStep::Own, EPERM}},
+         SaveWay::InPlace},
+        {"the new file could not take a label",
+         {.replaceFailed = {ReplaceStep::Keep, EACCES}},
+         SaveWay::InPlace},
+        {"a large file that the new one could not stand for",
+         {.size = kBig, .replaceFailed = {ReplaceStep::Keep, EACCES}},
+         SaveWay::Refuse,
+         EFBIG},
+        {"a full disk under the new file",
+         {.replaceFailed = {ReplaceStep::Write, ENOSPC}},
+         SaveWay::Refuse,
+         ENOSPC},
+        {"the file size limit under the new file",
+         {.replaceFailed = {ReplaceStep::Write, EFBIG}},
+         SaveWay::Refuse,
+         EFBIG},
+        {"a file mounted on its name", {.replaceFailed = {ReplaceStep::Rename, EBUSY}}, SaveWay::InPlace},
+        {"a name on a mount of another file system",
+         {.replaceFailed = {ReplaceStep::Rename, EXDEV}},
+         SaveWay::InPlace},
+        {"another's file in a sticky folder",
+         {.replaceFailed = {ReplaceStep::Rename, EPERM}},
+         SaveWay::InPlace},
+        {"a new name that could not be taken",
+         {.exists = false, .replaceFailed = {ReplaceStep::Rename, EBUSY}},
          SaveWay::Refuse,
          EBUSY},
     };

@@ -20,6 +20,7 @@
 #include "comm/ui/ProgressDialog.h"
 #include "core/Messages.h"
 #include "params/Lookups.h"
+#include "params/ParaMask.h"
 #include "params/ui/ParamForm.h"
 
 namespace vq {
@@ -183,17 +184,24 @@ TEST_F(DownloadSim, EveryTransferWindowIsADialogOfTheMainWindow) {
               seen);
 }
 
-TEST_F(DownloadSim, AFailedDownloadSendsNoFix) {
+// No FIX follows a failed download, and every value changed stays marked as changed: the controller
+// may hold any part of them, and the next DownLoad writes them again.
+TEST_F(DownloadSim, AFailedDownloadSendsNoFixAndKeepsTheChangeMarks) {
     prog.Cur().UpLoaded = true;
+    const std::int32_t held = P(":::P").OrgValue;
+    Type(":::P", "55.5");
     ASSERT_EQ("ok", sim.Command(QStringLiteral("fault no-reply always")));
     prompts.Expect(prog.Msg(msg::kDownloadConfirm), Answer::Ok);
-    prompts.Expect(prog.Msg(msg::kCommError), Answer::Ok);
+    prompts.Expect(prog.Msg(msg::kCommError), Answer::Ok);  // nothing was written
     main->DoDwnL();
     ASSERT_TRUE(prompts.AllConsumed());
     EXPECT_FALSE(prog.xfer.XferOK);
-    EXPECT_FALSE(prog.Cur().UpLoaded);
     EXPECT_EQ(0, Fixes());
     EXPECT_TRUE(main->isEnabled());
+    EXPECT_EQ(555, P(":::P").Value);
+    EXPECT_EQ(held, P(":::P").OrgValue) << "what the controller was known to hold";
+    ParaMaskDisplay(prog, *form);
+    EXPECT_TRUE(form->Visible({Ctl::ChangMark, *form->FirstTagged(Ctl::block1_para, ":::P")}));
 }
 
 }  // namespace

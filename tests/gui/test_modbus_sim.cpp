@@ -210,7 +210,7 @@ TEST_F(ModbusSimTest, BreakInEachPhase) {
     Pack(200, 0x77);
     BreakAfterWrite(3);  // first write chunk
     prompts.Expect(Msg(msg::kBreakQuestion), Answer::Ok);
-    prompts.Expect(Msg(msg::kStopped), Answer::Ok);
+    prompts.Expect(Msg(msg::kStopped) + "\r\n" + kPartWritten, Answer::Ok);
     EXPECT_EQ(2, engine.DwnL(true));
     EXPECT_EQ(3u, port.written.size());
     std::vector<std::uint8_t> want = Expected(kStart, kStart + 240);

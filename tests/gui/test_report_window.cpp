@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QAbstractButton>
 #include <QFileDialog>
 #include <QFontInfo>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -127,7 +129,7 @@ TEST_F(ReportWindowTest, AdjustmentModeReadsItsOwnTemplate) {
 TEST_F(ReportWindowTest, MissingAdjustmentTemplateIsFileNotFound) {
     Template("SetFormat0.TXT", "normal\r\n");
     prog.settings.AdjMode = true;
-    prompts.Expect(Msg(msg::kFileNotFound), Answer::Ok);
+    prompts.Expect(Msg(msg::kFileNotFound) + "\r\n" + (start / "AdjFormat.TXT").string(), Answer::Ok);
     Show();
     EXPECT_TRUE(prompts.AllConsumed());
     EXPECT_EQ(std::optional<std::string>(kMsgTitle), prompts.shown.at(0).title);
@@ -135,14 +137,21 @@ TEST_F(ReportWindowTest, MissingAdjustmentTemplateIsFileNotFound) {
     EXPECT_TRUE(report->isEnabled());
 }
 
-// A folder, or a pipe that would keep the build waiting for a writer.
+// A folder, or a pipe that would keep the build waiting for a writer: the message names the template
+// and why.
 TEST_F(ReportWindowTest, UnreadableTemplateIsTheCommOrFileError) {
     const std::filesystem::path file = start / "SetFormat0.TXT";
-    for (const auto make :
-         {+[](const std::filesystem::path& f) { std::filesystem::create_directory(f); },
-          +[](const std::filesystem::path& f) { ASSERT_EQ(0, ::mkfifo(f.c_str(), 0600)); }}) {
-        make(file);
-        prompts.Expect(Msg(msg::kCommError), Answer::Ok);
+    const struct {
+        void (*make)(const std::filesystem::path&);
+        const char* why;
+    } rows[] = {
+        {[](const std::filesystem::path& f) { std::filesystem::create_directory(f); }, "Is a directory"},
+        {[](const std::filesystem::path& f) { ASSERT_EQ(0, ::mkfifo(f.c_str(), 0600)); },
+         "not an ordinary file"},
+    };
+    for (const auto& row : rows) {
+        row.make(file);
+        prompts.Expect(Msg(msg::kCommError) + "\r\n" + file.string() + ": " + row.why, Answer::Ok);
         Show();
         EXPECT_TRUE(prompts.AllConsumed());
         EXPECT_EQ("", Shown());
@@ -165,39 +174,44 @@ TEST_F(ReportWindowTest, CloseBoxAsksTheMainWindowInstead) {
     EXPECT_EQ(1, closeRequests);
 }
 
-// The mended save: ".txt" in any case is written, a bare name gets ".txt", another extension writes
-// nothing and says nothing, Cancel does nothing.
+// The save as the parameter file's: ".txt" in any case stands, any other name gets ".txt", a file of
+// that name is replaced after a Yes, Cancel does nothing.
 TEST_F(ReportWindowTest, SaveWritesTheTextAsTheWindowHoldsIt) {
     Template("SetFormat0.TXT", "P \":::P\"\r\n");
     Show();
     report->txtText()->appendPlainText(QStringLiteral("checked"));  // the user's own line
     const std::string saved = "P 25.0  \r\n\r\nchecked\r\n";
     TempFolder out;
+    WriteBytes(out / "old.txt", "earlier");
 
     struct Case {
         const char* chosen;
-        const char* written;  // nullptr: nothing
+        const char* written;
+        bool replaces = false;
     };
     for (const Case& c :
-         {Case{"a.txt", "a.txt"}, Case{"B.TXT", "B.TXT"}, Case{"c", "c.txt"}, Case{"d.doc", nullptr}}) {
+         {Case{"a.txt", "a.txt"}, Case{"B.TXT", "B.TXT"}, Case{"c", "c.txt"}, Case{"d.doc", "d.doc.txt"},
+          Case{"line 1.5", "line 1.5.txt"}, Case{"old", "old.txt", true}}) {
         dialogs.Expect(Kind::Save, (out / c.chosen).string());
+        if (c.replaces)
+            prompts.Expect((out / c.written).string() + " already exists.\r\nDo you want to replace it?",
+                           Answer::Yes);
         report->Save_Docu();
-        if (c.written) {
-            EXPECT_EQ(saved, ReadBytes(out / c.written)) << c.chosen;
-        }
+        EXPECT_EQ(saved, ReadBytes(out / c.written)) << c.chosen;
         EXPECT_TRUE(report->isEnabled());
     }
-    EXPECT_EQ((std::vector<std::string>{"B.TXT", "a.txt", "c.txt"}), out.Names());
+    EXPECT_EQ((std::vector<std::string>{"B.TXT", "a.txt", "c.txt", "d.doc.txt", "line 1.5.txt", "old.txt"}),
+              out.Names());
 
     dialogs.Expect(Kind::Save, std::nullopt);
     report->Save_Docu();
     EXPECT_TRUE(dialogs.AllConsumed());
-    EXPECT_TRUE(prompts.shown.empty());
+    EXPECT_TRUE(prompts.AllConsumed());
 
     const FileDialogRequest& asked = dialogs.asked.at(0).request;
+    EXPECT_EQ(FileKind::Report, asked.kind);
     EXPECT_EQ("/home/tech/Documents", asked.initDir);
     EXPECT_EQ(Msg(msg::kReportFileFilter), asked.filter);
-    EXPECT_EQ("txt", asked.defaultSuffix);
 }
 
 TEST_F(ReportWindowTest, FailedSaveShowsItsMessageAndKeepsTheText) {
@@ -206,24 +220,35 @@ TEST_F(ReportWindowTest, FailedSaveShowsItsMessageAndKeepsTheText) {
     TempFolder out;
     std::filesystem::create_directory(out / "taken.txt");
 
+    // Each message names the file and why; none is the communication error's.
+    const auto failed = [&out](const char* name, const char* why) {
+        return "The report could not be written.\r\n" + (out / name).string() + ": " + why;
+    };
+    const auto asked = [&out](const char* name) {
+        return (out / name).string() + " already exists.\r\nDo you want to replace it?";
+    };
     dialogs.Expect(Kind::Save, (out / "no-folder" / "r.txt").string());
-    prompts.Expect(Msg(msg::kFileNotFound), Answer::Ok);
+    prompts.Expect(Msg(msg::kFileNotFound) + "\r\n" + (out / "no-folder" / "r.txt").string() +
+                       ": No such file or directory",
+                   Answer::Ok);
     report->Save_Docu();
     dialogs.Expect(Kind::Save, (out / "taken.txt").string());
-    prompts.Expect(Msg(msg::kCommError), Answer::Ok);
+    prompts.Expect(failed("taken.txt", "Is a directory"), Answer::Ok);
     report->Save_Docu();
     // A report the user may not write is left as it was, as a parameter file is.
     WriteBytes(out / "kept.txt", "earlier");
     std::filesystem::permissions(out / "kept.txt", std::filesystem::perms::owner_read);
     dialogs.Expect(Kind::Save, (out / "kept.txt").string());
-    prompts.Expect(Msg(msg::kCommError), Answer::Ok);
+    prompts.Expect(asked("kept.txt"), Answer::Yes);
+    prompts.Expect(failed("kept.txt", "Permission denied"), Answer::Ok);
     report->Save_Docu();
     // A report written in place (it has a second name) whose old bytes could not be put back after
     // the write failed: the message says so.
     WriteBytes(out / "shared.txt", "an earlier report, longer than the new one");
     std::filesystem::create_hard_link(out / "shared.txt", out / "second.txt");
     dialogs.Expect(Kind::Save, (out / "shared.txt").string());
-    prompts.Expect(Msg(msg::kCommError) + "\r\nThe file may be incomplete.", Answer::Ok);
+    prompts.Expect(asked("shared.txt"), Answer::Yes);
+    prompts.Expect(failed("shared.txt", "File too large") + "\r\nThe file may be incomplete.", Answer::Ok);
     {
         const test::FileSizeLimit disk(4);
         report->Save_Docu();
@@ -292,24 +317,34 @@ TEST_F(ReportWindowTest, ShippedTemplatePicture) {
     if (qEnvironmentVariableIsSet("VQ_PICTURES")) sub->grab().save(QStringLiteral("/tmp/report_window.png"));
 }
 
-// The desktop's save dialog adds the suffix itself, so its overwrite question names the file written.
-TEST(QtFileDialogsSave, NameWithoutExtensionGetsTheDefaultSuffix) {
+// The desktop's save dialog answers the name as typed and asks nothing of a file of that name: the
+// program asks about the file it writes, which may have a name the dialog never saw.
+TEST(QtFileDialogsSave, AnswersTheNameAsTypedAndAsksNothing) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
+    WriteBytes(QDir(dir.path()).filePath(QStringLiteral("report 1.5")).toStdString(), "earlier");
+    bool typed = false, asked = false;
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog) return;
-        answer.stop();
-        dialog->selectFile(QStringLiteral("report"));
-        static_cast<QDialog*>(dialog)->accept();
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* dialog = qobject_cast<QFileDialog*>(modal); dialog && !typed) {
+            typed = true;
+            dialog->selectFile(QStringLiteral("report 1.5"));
+            // Later, so that a question it asks finds this timer free to answer it.
+            QMetaObject::invokeMethod(dialog, &QDialog::accept, Qt::QueuedConnection);
+        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            asked = true;
+            if (QAbstractButton* yes = box->button(QMessageBox::Yes)) yes->click();
+        }
     });
     answer.start(10);
     QtFileDialogs dialogs;
     const std::optional<std::string> chosen =
-        dialogs.Save({dir.path().toStdString(), "Report text (*.txt)|*.txt", {}, "txt"});
+        dialogs.Save({FileKind::Report, dir.path().toStdString(), "Report text (*.txt)|*.txt", {}});
+    answer.stop();
     ASSERT_TRUE(chosen);
-    EXPECT_EQ(QDir(dir.path()).filePath(QStringLiteral("report.txt")).toStdString(), *chosen);
+    EXPECT_EQ(QDir(dir.path()).filePath(QStringLiteral("report 1.5")).toStdString(), *chosen);
+    EXPECT_FALSE(asked);
 }
 
 }  // namespace

@@ -19,12 +19,13 @@ struct FailureRun {
     bool breakFirst;  // Break pressed before the run, confirmed at the first question
     std::function<void()> run;
     std::vector<int> boxes;  // message numbers in the order shown, each answered OK
+    bool partWritten = false;  // the last box adds that the controller may hold a part of the values
 };
 
 // The failures both engines have, on a region of at least two exchanges whose download writes from
-// its first exchange on (own protocol: a marked first word) or reads it back first (MODBUS), with
-// a controller that never reports the FIX as done.
-inline std::vector<FailureRun> EngineFailureRuns(ProtocolEngine& engine) {
+// its first exchange on (own protocol: a marked first word, writesFirst) or reads it back first
+// (MODBUS), with a controller that never reports the FIX as done.
+inline std::vector<FailureRun> EngineFailureRuns(ProtocolEngine& engine, bool writesFirst) {
     const auto upload = [&engine] { EXPECT_FALSE(engine.UpL()); };
     const auto download = [&engine] { EXPECT_NE(0, engine.DwnL(true)); };
     const auto fix = [&engine] { engine.Fix(); };
@@ -32,8 +33,8 @@ inline std::vector<FailureRun> EngineFailureRuns(ProtocolEngine& engine) {
     return {
         {"upload, second exchange without reply", 1, false, upload, {msg::kCommError}},
         {"upload stopped", -1, true, upload, {msg::kBreakQuestion, msg::kStopped}},
-        {"download, first exchange without reply", 0, false, download, {msg::kCommError}},
-        {"download stopped", -1, true, download, {msg::kBreakQuestion, msg::kStopped}},
+        {"download, first exchange without reply", 0, false, download, {msg::kCommError}, writesFirst},
+        {"download stopped", -1, true, download, {msg::kBreakQuestion, msg::kStopped}, writesFirst},
         {"FIX command without reply", 0, false, fix, {msg::kCommError}},
         {"FIX poll without reply", 2, false, fix, {msg::kCommError}},
         {"FIX never done", -1, false, fix, {msg::kFixNotDone}},
@@ -47,7 +48,12 @@ inline void ExpectBoxesWithThePortClosedAtTheEnd(const FailureRun& r, const Prog
                                                  ScriptedPrompter& prompts) {
     prompts.shown.clear();
     prompts.portOpenAtBox.clear();
-    for (int box : r.boxes) prompts.Expect(prog.Msg(box), Answer::Ok);
+    for (std::size_t i = 0; i < r.boxes.size(); ++i) {
+        const bool last = i + 1 == r.boxes.size();
+        prompts.Expect(
+            prog.Msg(r.boxes[i]) + (last && r.partWritten ? std::string("\r\n") + kPartWritten : ""),
+            Answer::Ok);
+    }
     r.run();
     ASSERT_EQ(r.boxes.size(), prompts.portOpenAtBox.size());
     EXPECT_FALSE(prompts.portOpenAtBox.back());

@@ -2,8 +2,10 @@
 
 #include <QFontMetrics>
 #include <QPlainTextEdit>
+#include <filesystem>
 
 #include "core/Messages.h"
+#include "core/SaveName.h"
 #include "platform/Utf8Path.h"
 #include "platform/qt/LocaleText.h"
 
@@ -46,27 +48,32 @@ void ReportWindow::Form_Load() {
 
 void ReportWindow::Form_Activate() {
     setEnabled(false);
-    const ReportBuild r = BuildReportFile(ReportTemplatePath(prog_.settings.StartDir, prog_.settings.AdjMode),
-                                          prog_.Cur(), Stamp());
+    const std::filesystem::path path = ReportTemplatePath(prog_.settings.StartDir, prog_.settings.AdjMode);
+    const ReportBuild r = BuildReportFile(path, prog_.Cur(), Stamp());
     SetText(r.text);
-    ShowFileError(r.error);
+    if (r.error != FileError::None) {
+        const bool missing = r.error == FileError::NotFound;
+        ShowFileFailure(prompter_, prog_, prog_.Msg(missing ? msg::kFileNotFound : msg::kCommError),
+                        Utf8FromPath(path), missing ? std::string() : r.detail);
+    }
     setEnabled(true);
 }
 
 void ReportWindow::Save_Docu() {
     setEnabled(false);
-    const std::optional<std::string> chosen =
-        dialogs_.Save({initDir_.toStdString(), prog_.Msg(msg::kReportFileFilter), {}, "txt"});
-    if (const std::optional<std::string> name = chosen ? ReportFileName(*chosen) : std::nullopt) {
-        ShowFileError(SaveReportFile(PathFromUtf8(*name), Text()).error);
+    const FileDialogRequest request{
+        FileKind::Report, initDir_.toStdString(), prog_.Msg(msg::kReportFileFilter), {}};
+    if (const auto name = ChooseSaveName(prompter_, prog_, dialogs_, request, kReportExtension)) {
+        const FileWriteResult r = SaveReportFile(PathFromUtf8(*name), Text());
+        if (!r.ok()) {
+            // A report is no parameter file, and its failure no communication error.
+            const bool missing = r.error == FileError::NotFound;
+            ShowFileFailure(prompter_, prog_,
+                            missing ? prog_.Msg(msg::kFileNotFound) : "The report could not be written.",
+                            *name, r.detail, r.error == FileError::Incomplete);
+        }
     }
     setEnabled(true);
-}
-
-void ReportWindow::ShowFileError(FileError error) {
-    if (error == FileError::None) return;
-    ShowSaveFailure(prompter_, prog_, error == FileError::NotFound ? msg::kFileNotFound : msg::kCommError,
-                    error == FileError::Incomplete);
 }
 
 std::string ReportWindow::Text() const {

@@ -51,7 +51,6 @@ private:
     void Form_Resize();
     void SetText(const std::string& text);
     [[nodiscard]] ReportStamp Stamp() const;
-    void ShowFileError(FileError error);
 
     Program& prog_;
     Prompter& prompter_;

@@ -17,8 +17,8 @@ std::optional<std::string> Run(const FileDialogRequest& r, QFileDialog::AcceptMo
     dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (!r.initDir.empty()) dialog.setDirectory(QString::fromStdString(r.initDir));
     if (!r.fileName.empty()) dialog.selectFile(QString::fromStdString(r.fileName));
-    if (!r.defaultSuffix.empty() && mode == QFileDialog::AcceptSave)
-        dialog.setDefaultSuffix(QString::fromStdString(r.defaultSuffix));
+    // The dialog's own question would name what was typed, which may not be the file written.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     const QString path = dialog.selectedFiles().constFirst();
     if (path.isEmpty()) return std::nullopt;
