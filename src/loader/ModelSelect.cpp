@@ -1,20 +1,14 @@
 #include "loader/ModelSelect.h"
 
 #include "comm/ProtocolTick.h"
+#include "core/AsciiText.h"
 #include "loader/DefLoader.h"
 #include "loader/DefinitionFile.h"
 
 namespace vq {
 
 bool IsModelM512(std::string_view model) {
-    constexpr std::string_view m512 = kModelM512;
-    if (model.size() != m512.size()) return false;
-    for (std::size_t i = 0; i < model.size(); ++i) {
-        char c = model[i];
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        if (c != m512[i]) return false;
-    }
-    return true;
+    return EqualsNoCase(model, kModelM512);
 }
 
 int ReadModelCode(Program& prog, Clock& clock, MainWindowHandle& mainWindow) {

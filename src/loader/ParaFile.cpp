@@ -130,17 +130,13 @@ private:
     }
 
     void CountEntries() {
-        const auto upper = [](std::string tag) {
-            for (char& c : tag) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-            return tag;
-        };
         std::set<std::string> entries, set;
         for (Ctl a : {Ctl::Text1, Ctl::Time_h, Ctl::Combo1, Ctl::OnButton}) {
             for (int i = 0; i < form_.Count(a); ++i) {
-                if (form_.Visible({a, i})) entries.insert(upper(form_.Tag({a, i})));
+                if (form_.Visible({a, i})) entries.insert(AsciiUpper(form_.Tag({a, i})));
             }
         }
-        for (const ParaItem& item : result_.items) set.insert(upper(form_.Tag(item.control)));
+        for (const ParaItem& item : result_.items) set.insert(AsciiUpper(form_.Tag(item.control)));
         result_.entries = static_cast<int>(entries.size());
         result_.entriesSet = static_cast<int>(set.size());
     }

@@ -4,6 +4,7 @@
 #include <array>
 #include <stdexcept>
 
+#include "core/AsciiText.h"
 #include "params/NumericHelpers.h"
 
 namespace vq {
@@ -431,7 +432,7 @@ void ConfigurationTab(std::vector<FormBlock>& b) {
     for (const char* caption : {"Ldo1", "Ldo2", "Ldo3", "L-Sv", "L-Mv", "LMAn", "LSTb", "LrEM", "L-AT"}) {
         std::string code = caption;
         std::transform(code.begin(), code.end(), code.begin(), [](char c) {
-            return c == '-' ? '=' : static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+            return c == '-' ? '=' : AsciiUpper(c);
         });
         t.Add(caption, code, {Text(kBitTip, 2)});
     }
