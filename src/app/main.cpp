@@ -1,15 +1,15 @@
 #include <QApplication>
 
-#include "core/Program.h"
 #include "app/StartSequence.h"
 #include "app/ui/AppHost.h"
+#include "core/Program.h"
 #include "platform/AtomicFile.h"
 #include "platform/qt/QtClock.h"
 #include "platform/qt/QtPrompter.h"
 #include "platform/qt/QtSerialPort.h"
 
 int main(int argc, char** argv) {
-    vq::IgnoreFileSizeSignal();
+    vq::CatchFileSizeSignal();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VQLoader"));
     QApplication::setQuitOnLastWindowClosed(false);

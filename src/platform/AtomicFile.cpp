@@ -10,12 +10,13 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <deque>
 #include <random>
 #include <utility>
 #include <vector>
 
 #include "platform/Fd.h"
+#include "platform/FileReason.h"
+#include "platform/PathWalk.h"
 #include "platform/SaveWay.h"
 
 namespace vq {
@@ -23,105 +24,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// As many links on the way as the system follows itself.
-constexpr int kLinksMax = 40;
-
 FileWriteResult Failed(int err) {
-    return {err == ENOENT ? FileError::NotFound : FileError::Other, std::strerror(err)};
+    return {err == ENOENT ? FileError::NotFound : FileError::Other, ReasonText(err)};
 }
 
 int ErrnoOr(int fallback) {
     return errno != 0 ? errno : fallback;
-}
-
-std::deque<std::string> Parts(const std::string& path) {
-    std::deque<std::string> parts;
-    for (std::size_t at = 0; at < path.size();) {
-        const std::size_t end = std::min(path.find('/', at), path.size());
-        if (end > at) parts.emplace_back(path, at, end - at);
-        at = end + 1;
-    }
-    return parts;
-}
-
-// Where a save goes: the folder, held open so that every later step acts in the folder that was
-// checked, and the file's name in it.
-struct Place {
-    Fd folder;
-    std::string leaf;
-};
-
-Fd Root(bool absolute) {
-    return Fd(::open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
-}
-
-bool ReadLink(int link, std::string& target) {
-    std::vector<char> text(256);
-    for (;;) {
-        const ssize_t n = ::readlinkat(link, "", text.data(), text.size());
-        if (n < 0) return false;
-        if (static_cast<std::size_t>(n) < text.size()) {
-            target.assign(text.data(), static_cast<std::size_t>(n));
-            return true;
-        }
-        text.resize(text.size() * 2);
-    }
-}
-
-// Follows name, one folder and one link at a time, to the place of the file it stands for, which
-// need not exist yet. The save opens nothing through a link, so the system's rule for links in
-// shared folders never comes into play: MayFollowLink stands in for it at each link. 0, or errno.
-int FindPlace(const fs::path& name, Place& place) {
-    const std::string& text = name.native();
-    if (text.empty()) return ENOENT;
-    if (text.back() == '/') return EISDIR;
-    Fd folder = Root(text.front() == '/');
-    if (!folder) return errno;
-    std::deque<std::string> parts = Parts(text);
-    int links = 0;
-    while (!parts.empty()) {
-        std::string part = std::move(parts.front());
-        parts.pop_front();
-        const bool last = parts.empty();
-        if (part == ".") {
-            if (last) return EISDIR;
-            continue;
-        }
-        // Only a handle on the name: a device or a pipe there is not opened.
-        Fd at(::openat(folder.get(), part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-        if (!at) {
-            if (errno != ENOENT || !last) return errno;
-            place = {std::move(folder), std::move(part)};
-            return 0;
-        }
-        struct stat st {};
-        if (::fstat(at.get(), &st) != 0) return errno;
-        if (S_ISLNK(st.st_mode)) {
-            struct stat in {};
-            if (++links > kLinksMax) return ELOOP;
-            if (::fstat(folder.get(), &in) != 0) return errno;
-            if (!MayFollowLink(in.st_mode, in.st_uid, st.st_uid, ::geteuid())) return EACCES;
-            std::string target;
-            if (!ReadLink(at.get(), target)) return errno;
-            if (target.empty()) return ENOENT;
-            if (target.front() == '/') {
-                folder = Root(true);
-                if (!folder) return errno;
-            }
-            if (target.back() == '/' && last) return EISDIR;
-            const std::deque<std::string> more = Parts(target);
-            parts.insert(parts.begin(), more.begin(), more.end());
-            if (parts.empty()) return EISDIR;
-            continue;
-        }
-        if (last) {
-            place = {std::move(folder), std::move(part)};
-            return 0;
-        }
-        if (!S_ISDIR(st.st_mode)) return ENOTDIR;
-        folder = std::move(at);
-    }
-    return EISDIR;
 }
 
 using Attributes = std::vector<std::pair<std::string, std::string>>;
@@ -167,16 +75,15 @@ bool OnlyThisFileHas(const std::string& name) {
            name == "security.capability";
 }
 
-// Whether the new file open as fd carries the labels the system gave the old one: a security
-// module's (security.selinux), an NFSv4 access list (system.nfs4_acl). The system gives each new file
-// its own; where that differs, the new file is given the old one's. A security label the new file did
-// not get at all is one this system does not give. 0, or errno.
+// Gives the new file open as fd the labels the old one carries that a new file gets from the system
+// (a security module's, security.selinux; an NFSv4 access list, system.nfs4_acl), where its own
+// differ or it got none: a label of a module that labels no new file is kept too. 0, or errno where
+// the system does not let this user give one; the file is then written in place, which keeps them.
 int KeepLabels(int fd, const Attributes& old) {
     for (const auto& [name, value] : old) {
         std::string now(value.size() + 1, '\0');
         const ssize_t n = ::fgetxattr(fd, name.c_str(), now.data(), now.size());
         if (n >= 0 && now.substr(0, static_cast<std::size_t>(n)) == value) continue;
-        if (n < 0 && errno == ENODATA && name.starts_with("security.")) continue;
         if (::fsetxattr(fd, name.c_str(), value.data(), value.size(), 0) != 0) return errno;
     }
     return 0;
@@ -234,16 +141,28 @@ int WriteOut(std::FILE* f, std::string_view content, const FileWriter& writer) {
     return err;
 }
 
+// Whether the file written is still the one at its name: another program (a sync client, an editor
+// saving by rename) may have put its own there meanwhile, and the bytes would then be in no file the
+// user can find by that name.
+bool StandsAt(int folder, const std::string& leaf, const struct stat& written) {
+    struct stat now {};
+    return ::fstatat(folder, leaf.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == written.st_dev &&
+           now.st_ino == written.st_ino;
+}
+
 // Over a file, the new one is readable by its owner alone until it has the file's owner and mode: a
 // parameter file holds passwords. A new name gets the mode any new file gets. No failure once the new
-// file has the name, else the step that failed; the old file is then as it was.
+// file has the name and still has it after, else the step that failed; before the rename the old
+// file is then as it was.
 ReplaceFailure Replace(int folder, const std::string& leaf, const struct stat* old, const Attributes& labels,
                        std::string_view content, const FileWriter& writer) {
     std::string temp;
     int err = 0;
     Fd fd = CreateTemp(folder, old ? S_IRUSR | S_IWUSR : 0666, temp, err);
     if (!fd) return {ReplaceStep::Make, err};
+    struct stat made {};
     const ReplaceFailure failed = [&]() -> ReplaceFailure {
+        if (::fstat(fd.get(), &made) != 0) return {ReplaceStep::Make, errno};
         if (old) {
             // A folder's default access list must not give the file one it did not have (it has none,
             // or it would be written in place).
@@ -264,8 +183,13 @@ ReplaceFailure Replace(int folder, const std::string& leaf, const struct stat* o
         if (::renameat(folder, temp.c_str(), folder, leaf.c_str()) != 0) return {ReplaceStep::Rename, errno};
         return {};
     }();
-    if (failed.step != ReplaceStep::None) ::unlinkat(folder, temp.c_str(), 0);
-    return failed;
+    if (failed.step != ReplaceStep::None) {
+        ::unlinkat(folder, temp.c_str(), 0);
+        return failed;
+    }
+    // The temporary name is gone: whatever is found there now is not this save's to remove.
+    if (!StandsAt(folder, leaf, made)) return {ReplaceStep::Stand, kReplacedMeanwhile};
+    return {};
 }
 
 // The file's bytes from its start: 0, or errno.
@@ -283,25 +207,51 @@ int Keep(int fd, off_t size, std::string& kept) {
     return 0;
 }
 
-// The old bytes and length again, on the disk; false where that failed too.
-bool PutBack(int fd, const std::string& kept) {
-    for (std::size_t done = 0; done < kept.size();) {
-        const ssize_t n = ::pwrite(fd, kept.data() + done, kept.size() - done, static_cast<off_t>(done));
+// Writes bytes at the file's offset `at`; false where a write failed.
+bool WriteAt(int fd, std::string_view bytes, off_t at) {
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t n =
+            ::pwrite(fd, bytes.data() + done, bytes.size() - done, at + static_cast<off_t>(done));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         done += static_cast<std::size_t>(n);
     }
-    return ::ftruncate(fd, static_cast<off_t>(kept.size())) == 0 && ::fsync(fd) == 0;
+    return true;
+}
+
+// The old bytes and length again, on the disk. Only what differs from them is written: a write that
+// broke off changed only the bytes it reached, and one it never reached may lie where no write is let
+// through (past the file size limit, for a file that was already longer). False where that failed too.
+bool PutBack(int fd, const std::string& kept) {
+    constexpr std::size_t kBlock = 1 << 12;
+    std::string now(kBlock, '\0');
+    for (std::size_t at = 0; at < kept.size(); at += kBlock) {
+        const std::string_view was = std::string_view(kept).substr(at, kBlock);
+        const ssize_t got = ::pread(fd, now.data(), was.size(), static_cast<off_t>(at));
+        const std::string_view is(now.data(), got > 0 ? static_cast<std::size_t>(got) : 0);
+        std::size_t first = 0, end = was.size();
+        while (first < is.size() && was[first] == is[first]) ++first;
+        if (first == was.size()) continue;
+        while (end > first && end <= is.size() && was[end - 1] == is[end - 1]) --end;
+        if (!WriteAt(fd, was.substr(first, end - first), static_cast<off_t>(at + first))) return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return false;
+    if (st.st_size != static_cast<off_t>(kept.size()) &&
+        ::ftruncate(fd, static_cast<off_t>(kept.size())) != 0)
+        return false;
+    return ::fsync(fd) == 0;
 }
 
 // Overwrites the file that was checked, all or nothing: its new length is reserved first, so that a
-// full disk refuses before a byte of it changes, and its old bytes are put back when a write fails.
-// 0, or errno; incomplete when the old bytes could not be put back.
-int WriteInPlace(const Fd& file, const struct stat& checked, std::string_view content,
+// full disk refuses before a byte of it changes, and its old bytes are put back when a write fails or
+// another file has taken its name meanwhile. 0, or errno, or kReplacedMeanwhile; incomplete when the
+// old bytes could not be put back.
+int WriteInPlace(const Place& place, const struct stat& checked, std::string_view content,
                  const FileWriter& writer, bool& incomplete) {
     // The file checked, whatever was put at its name since: never a device or a link put there.
-    Fd fd = ReopenChecked(file, O_RDWR);
-    if (!fd) return errno;
+    Fd fd = ReopenChecked(place.file, O_RDWR);
+    if (!fd) return errno == ENOENT ? kNoProcFs : errno;
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) return errno;
     // Written by someone else since it was looked at: what it holds now was not weighed.
@@ -324,8 +274,9 @@ int WriteInPlace(const Fd& file, const struct stat& checked, std::string_view co
     std::FILE* f = ::fdopen(fd.get(), "wb");
     if (!f) return errno;
     fd.release();
-    const int err = WriteOut(f, content, writer);
-    if (err != 0 && !PutBack(::fileno(f), kept)) incomplete = true;
+    int err = WriteOut(f, content, writer);
+    if (err == 0 && !StandsAt(place.folder.get(), place.leaf, st)) err = kReplacedMeanwhile;
+    if (err != 0 && !PutBack(::fileno(f), kept) && err != kReplacedMeanwhile) incomplete = true;
     std::fclose(f);
     return err;
 }
@@ -345,31 +296,33 @@ FileWriteResult WriteFileAtomic(const fs::path& name, std::string_view content, 
     const int folder = place.folder.get();
 
     SaveFacts facts;
-    facts.root = ::geteuid() == 0;
-    // A handle on what is at the name: every check is of that file, and a save in place writes it.
-    const Fd file(::openat(folder, place.leaf.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    facts.user = ::geteuid();
+    facts.root = facts.user == 0;
+    // Every check is of the file the walk found, and a save in place writes that very file.
+    const Fd& file = place.file;
     struct stat old {};
     Attributes attributes;
     if (file) {
         if (::fstat(file.get(), &old) != 0) return Failed(errno);
-        // A link put at the name after it was followed.
-        if (S_ISLNK(old.st_mode)) return Failed(ELOOP);
         const std::string at = HandlePath(file);
+        // The checks below look at the file through its handle's name in /proc.
+        if (::faccessat(AT_FDCWD, at.c_str(), F_OK, AT_EACCESS) != 0)
+            return Failed(errno == ENOENT ? kNoProcFs : errno);
         facts.exists = true;
         facts.mode = old.st_mode;
         facts.size = old.st_size;
         facts.links = old.st_nlink;
+        facts.owner = old.st_uid;
         facts.ownAttributes = !ReadAttributes(at, attributes) ||
                               std::any_of(attributes.begin(), attributes.end(),
                                           [](const auto& a) { return OnlyThisFileHas(a.first); });
         facts.writeErr = ::faccessat(AT_FDCWD, at.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
-        facts.mayGive = facts.root || (old.st_uid == ::geteuid() && InMyGroups(old.st_gid));
-    } else if (errno != ENOENT) {
-        return Failed(errno);
+        facts.mayGive = facts.root || (old.st_uid == facts.user && InMyGroups(old.st_gid));
     }
     struct stat in {};
     if (::fstat(folder, &in) != 0) return Failed(errno);
     facts.folderMode = in.st_mode;
+    facts.folderOwner = in.st_uid;
     facts.createErr = ::faccessat(folder, ".", W_OK | X_OK, AT_EACCESS) == 0 ? 0 : errno;
 
     SaveChoice choice = ChooseSaveWay(facts);
@@ -384,13 +337,19 @@ FileWriteResult WriteFileAtomic(const fs::path& name, std::string_view content, 
     }
     if (choice.way != SaveWay::InPlace) return Failed(choice.err);
     bool incomplete = false;
-    const int e = WriteInPlace(file, old, content, writer, incomplete);
-    if (incomplete) return {FileError::Incomplete, std::strerror(e)};
+    const int e = WriteInPlace(place, old, content, writer, incomplete);
+    if (incomplete) return {FileError::Incomplete, ReasonText(e)};
     return e == 0 ? FileWriteResult{} : Failed(e);
 }
 
-void IgnoreFileSizeSignal() {
-    std::signal(SIGXFSZ, SIG_IGN);
+void CatchFileSizeSignal() {
+    // Caught, not ignored: a program started from here gets the signal's default again at its start,
+    // where an ignored signal would stay ignored in it.
+    struct sigaction action {};
+    action.sa_handler = [](int) {};
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGXFSZ, &action, nullptr);
 }
 
 }  // namespace vq

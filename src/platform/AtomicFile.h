@@ -26,13 +26,16 @@ using FileWriter = std::function<bool(std::FILE*, std::string_view)>;
 // of target does not exist.
 // Links are followed as the system would follow them for the user; what is written is the file at
 // the end, or a new one made there, which keeps its owner, group, mode, other names and what it
-// carries; only an ordinary file that the user may write is written. No temporary file is left.
-// How each target is saved, and which are refused: ChooseSaveWay and MayFollowLink (SaveWay.h).
+// carries; only an ordinary file that the user may write is written. No temporary file is left. The
+// save has worked only where the file written stands at the name once its bytes are on the disk.
+// How each target is saved, and which are refused: ChooseSaveWay and MayFollowLink (SaveWay.h);
+// the reasons given: ReasonText (FileReason.h).
 FileWriteResult WriteFileAtomic(const std::filesystem::path& target, std::string_view content,
                                 const FileWriter& writer = {});
 
 // From now on a write past the process's file size limit fails ("File too large") as any failed
-// write does, instead of ending the program with its unsaved edits. Called once at start.
-void IgnoreFileSizeSignal();
+// write does, instead of ending the program with its unsaved edits; a program started from this one
+// meets the limit as it would anywhere else. Called once at start.
+void CatchFileSizeSignal();
 
 }  // namespace vq

@@ -9,12 +9,14 @@
 #include <cstring>
 
 #include "platform/Fd.h"
+#include "platform/FileReason.h"
+#include "platform/PathWalk.h"
 
 namespace vq {
 namespace {
 
 FileReadResult ReadFailed(int err) {
-    return {err == ENOENT ? FileReadError::NotFound : FileReadError::Unreadable, std::strerror(err)};
+    return {err == ENOENT ? FileReadError::NotFound : FileReadError::Unreadable, ReasonText(err)};
 }
 
 FileReadResult TooLarge(std::size_t maxBytes) {
@@ -28,17 +30,19 @@ FileReadResult TooLarge(std::size_t maxBytes) {
 
 FileReadResult ReadOrdinaryFile(const std::filesystem::path& path, std::size_t maxBytes, std::string& out) {
     // Only a handle on the file at the name: opening a device acts on it (a serial port raises its
-    // lines), opening a named pipe waits for a writer.
-    const Fd handle(::open(path.c_str(), O_PATH | O_CLOEXEC));
-    if (!handle) return ReadFailed(errno);
+    // lines), opening a named pipe waits for a writer. Links are followed as a save follows them.
+    Place place;
+    if (const int e = FindPlace(path, place); e != 0) return ReadFailed(e);
+    const Fd& handle = place.file;
+    if (!handle) return ReadFailed(ENOENT);
     struct stat st {};
     if (::fstat(handle.get(), &st) != 0) return ReadFailed(errno);
     if (S_ISDIR(st.st_mode)) return {FileReadError::NotOrdinary, std::strerror(EISDIR)};
-    if (!S_ISREG(st.st_mode)) return {FileReadError::NotOrdinary, "not an ordinary file"};
+    if (!S_ISREG(st.st_mode)) return {FileReadError::NotOrdinary, ReasonText(kNotOrdinary)};
     if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) return TooLarge(maxBytes);
     const Fd fd = ReopenChecked(handle, O_RDONLY);
     // The file exists, as its handle shows: a name not found now is /proc missing.
-    if (!fd) return {FileReadError::Unreadable, std::strerror(errno)};
+    if (!fd) return {FileReadError::Unreadable, ReasonText(errno == ENOENT ? kNoProcFs : errno)};
 
     std::string content;
     char chunk[65536];

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <initializer_list>
 
+#include "platform/FileReason.h"
+
 namespace vq {
 namespace {
 
@@ -38,6 +40,7 @@ bool InPlaceAfter(const ReplaceFailure& r) {
             return refused || r.err == EBUSY || r.err == EXDEV;
         case ReplaceStep::None:
         case ReplaceStep::Write:
+        case ReplaceStep::Stand:
             break;
     }
     return false;
@@ -47,7 +50,9 @@ bool InPlaceAfter(const ReplaceFailure& r) {
 
 SaveChoice ChooseSaveWay(const SaveFacts& f) {
     if (f.exists && S_ISDIR(f.mode)) return {SaveWay::Refuse, EISDIR};
-    if (f.exists && !S_ISREG(f.mode)) return {SaveWay::Refuse, EINVAL};
+    if (f.exists && !S_ISREG(f.mode)) return {SaveWay::Refuse, kNotOrdinary};
+    if (f.exists && SharedFolder(f.folderMode) && f.owner != f.user && f.owner != f.folderOwner)
+        return {SaveWay::Refuse, kSharedFile};
     const int writeErr = RootWish(f, f.writeErr, f.mode, S_IWUSR);
     const int createErr = RootWish(f, f.createErr, f.folderMode, S_IWUSR | S_IXUSR);
     const ReplaceFailure& failed = f.replaceFailed;
@@ -69,9 +74,12 @@ SaveChoice ChooseSaveWay(const SaveFacts& f) {
     return {SaveWay::InPlace};
 }
 
+bool SharedFolder(mode_t folderMode) {
+    return (folderMode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
+}
+
 bool MayFollowLink(mode_t folderMode, uid_t folderOwner, uid_t linkOwner, uid_t user) {
-    const bool shared = (folderMode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
-    return !shared || linkOwner == user || linkOwner == folderOwner;
+    return !SharedFolder(folderMode) || linkOwner == user || linkOwner == folderOwner;
 }
 
 }  // namespace vq

@@ -15,6 +15,7 @@
 #include "TempFolder.h"
 #include "TracedChild.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileReason.h"
 
 namespace vq {
 namespace {
@@ -69,7 +70,7 @@ TEST(WriteFileAtomic, ALinkAndThePermissionsStay) {
     EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read,
               fs::status(real).permissions());
     EXPECT_EQ(1, std::distance(fs::directory_iterator(dir / "kept"), fs::directory_iterator{}))
-            << "no temporary file left beside the file";
+        << "no temporary file left beside the file";
 }
 
 // Who may read the file holds from the moment the new file is made, not only once it is complete: a
@@ -122,16 +123,20 @@ TEST(WriteFileAtomic, TheModeHoldsFromTheMomentTheFileIsMade) {
     EXPECT_EQ(0640u, st.st_mode & 07777);
 }
 
-// Between the checks of a save in place and its open, the name is given to something else: another
-// file of the user's, or a link to a device (a pipe here, watched). The save writes the file it
-// checked, which its other name still shows, and nothing else: what was put at the name stays as it
-// was, and nothing is opened through the link.
-TEST(WriteFileAtomic, ASaveInPlaceWritesOnlyTheFileItChecked) {
+// Between the checks of a save in place and its open, or while it writes, another program gives the
+// name to something else: another file (a sync client, an editor saving by rename), or a link to a
+// device (a pipe here, watched). The save fails with its own reason: its bytes would be in no file at
+// that name. What was put at the name stays as it was, nothing is opened through the link, and the
+// file checked, which its other name still shows, holds its old bytes again.
+TEST(WriteFileAtomic, ASaveInPlaceWhoseNameIsTakenMeanwhileFailsAndLeavesBothFiles) {
     namespace fs = std::filesystem;
     const struct {
         const char* what;
         const char* putAtTheName;
-    } rows[] = {{"another file", "other.vqm"}, {"a link to a device", "link.vqm"}};
+        long swappedAt;  // the system call of the save at whose entry the name is taken
+    } rows[] = {{"another file, before the open", "other.vqm", SYS_openat},
+                {"a link to a device, before the open", "link.vqm", SYS_openat},
+                {"another file, during the write", "other.vqm", SYS_write}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         TempFolder dir;
@@ -146,21 +151,26 @@ TEST(WriteFileAtomic, ASaveInPlaceWritesOnlyTheFileItChecked) {
         ASSERT_LE(0, ::inotify_add_watch(watch, (dir / "device").c_str(), IN_OPEN));
 
         bool swapped = false;
-        const std::optional<bool> saved = test::RunTraced(
-            [&target] { return WriteFileAtomic(target, "new").ok(); },
+        const std::optional<bool> toldWhy = test::RunTraced(
+            [&target] {
+                const FileWriteResult r = WriteFileAtomic(target, "new");
+                return r.error == FileError::Other && r.detail == ReasonText(kReplacedMeanwhile);
+            },
             [&](const test::Syscall& call) {
                 const auto flags = call.args[2];
-                if (!swapped && call.nr == SYS_openat && !call.exit && (flags & O_ACCMODE) != O_RDONLY &&
-                    (flags & O_CREAT) == 0)
+                const bool writeOpen =
+                    (flags & O_ACCMODE) != O_RDONLY && (flags & O_CREAT) == 0 && (flags & O_PATH) == 0;
+                if (!swapped && call.nr == row.swappedAt && !call.exit &&
+                    (call.nr != SYS_openat || writeOpen))
                     swapped = ::rename((dir / row.putAtTheName).c_str(), target.c_str()) == 0;
             });
-        if (!saved) GTEST_SKIP() << "this system lets no process trace another";
+        if (!toldWhy) GTEST_SKIP() << "this system lets no process trace another";
         char events[4096];
         EXPECT_EQ(-1, ::read(watch, events, sizeof events)) << "the device was opened";
         ::close(watch);
         EXPECT_TRUE(swapped);
-        EXPECT_TRUE(*saved);
-        EXPECT_EQ("new", ReadBytes(dir / "second.vqm"));
+        EXPECT_TRUE(*toldWhy) << "failed, as a file replaced meanwhile";
+        EXPECT_EQ("checked", ReadBytes(dir / "second.vqm"));
         if (fs::is_symlink(target)) {
             EXPECT_EQ(dir / "device", fs::read_symlink(target));
         } else {
@@ -169,37 +179,104 @@ TEST(WriteFileAtomic, ASaveInPlaceWritesOnlyTheFileItChecked) {
     }
 }
 
+// The same on the way of a new file: one that another program puts at the name just after the new
+// file took it is left there, and the save fails.
+TEST(WriteFileAtomic, ANewFileWhoseNameIsTakenAtOnceFails) {
+    TempFolder dir;
+    const auto target = dir / "plant.vqm";
+    WriteBytes(target, "old");
+    WriteBytes(dir / "other.vqm", "the user's other file");
+    bool swapped = false;
+    const std::optional<bool> toldWhy = test::RunTraced(
+        [&target] { return WriteFileAtomic(target, "new").detail == ReasonText(kReplacedMeanwhile); },
+        [&](const test::Syscall& call) {
+            if (!swapped && call.nr == SYS_renameat && call.exit && call.result == 0)
+                swapped = ::rename((dir / "other.vqm").c_str(), target.c_str()) == 0;
+        });
+    if (!toldWhy) GTEST_SKIP() << "this system lets no process trace another";
+    EXPECT_TRUE(swapped);
+    EXPECT_TRUE(*toldWhy);
+    EXPECT_EQ("the user's other file", ReadBytes(target));
+    EXPECT_EQ(std::vector<std::string>{"plant.vqm"}, dir.Names());
+}
+
 // Under a file size limit (ulimit -f) a save that would pass it fails as a full disk does, on either
 // way: the program goes on with its edits, the old file stays whole and no temporary file is left.
-// In a child process, which the limit's signal would end.
+// A file already longer than the limit is written in place up to the limit only, and then put back
+// whole from there: a plain failure, not a file that may be incomplete. Only where even the old
+// bytes cannot go back (the limit falls below them while the save writes) may it be incomplete. In
+// a child process, which the limit's signal would end.
 TEST(WriteFileAtomic, AFileSizeLimitFailsTheSaveWholeAndEndsNothing) {
-    for (const bool inPlace : {false, true}) {
-        SCOPED_TRACE(inPlace ? "in place" : "replaced");
+    const struct {
+        const char* what;
+        bool inPlace;
+        std::size_t oldBytes, newBytes;
+        rlim_t limit;
+        bool limitFallsWhileWriting;
+        FileError error;
+    } rows[] = {
+        {"replaced", false, 7, 100, 16, false, FileError::Other},
+        {"in place, past the limit", true, 7, 100, 16, false, FileError::Other},
+        {"in place, an old file longer than the limit", true, 40, 30, 16, false, FileError::Other},
+        {"in place, the limit below what was written", true, 40, 30, 1 << 20, true, FileError::Incomplete},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
         TempFolder dir;
         const auto target = dir / "plant.vqm";
-        WriteBytes(target, "earlier");
-        if (inPlace) std::filesystem::create_hard_link(target, dir / "second.vqm");
+        const std::string earlier(row.oldBytes, 'o');
+        WriteBytes(target, earlier);
+        if (row.inPlace) std::filesystem::create_hard_link(target, dir / "second.vqm");
         const pid_t child = ::fork();
         ASSERT_LE(0, child);
         if (child == 0) {
             std::signal(SIGXFSZ, SIG_DFL);
-            IgnoreFileSizeSignal();
-            rlimit limit{};
-            ::getrlimit(RLIMIT_FSIZE, &limit);
-            limit.rlim_cur = 16;
-            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(2);
-            const FileWriteResult r = WriteFileAtomic(target, std::string(100, 'x'));
-            ::_exit(r.error == FileError::Other && r.detail == "File too large" ? 0 : 1);
+            CatchFileSizeSignal();
+            const auto limitTo = [](rlim_t bytes) {
+                rlimit limit{};
+                ::getrlimit(RLIMIT_FSIZE, &limit);
+                limit.rlim_cur = bytes;
+                return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+            };
+            if (!limitTo(row.limit)) ::_exit(2);
+            const FileWriter fallsWhileWriting = [&](std::FILE* f, std::string_view bytes) {
+                std::fwrite(bytes.data(), 1, bytes.size(), f);
+                std::fflush(f);
+                limitTo(4);
+                return std::fputc('x', f) != EOF && std::fflush(f) == 0;
+            };
+            const FileWriteResult r =
+                WriteFileAtomic(target, std::string(row.newBytes, 'x'),
+                                row.limitFallsWhileWriting ? fallsWhileWriting : FileWriter{});
+            ::_exit(r.error == row.error && r.detail == "File too large" ? 0 : 1);
         }
         int status = 0;
         ASSERT_EQ(child, ::waitpid(child, &status, 0));
         EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-        EXPECT_EQ(0, WEXITSTATUS(status)) << "1: not \"File too large\"";
-        EXPECT_EQ("earlier", ReadBytes(target));
-        const std::vector<std::string> names = inPlace ? std::vector<std::string>{"plant.vqm", "second.vqm"}
-                                                       : std::vector<std::string>{"plant.vqm"};
+        EXPECT_EQ(0, WEXITSTATUS(status)) << "1: not \"File too large\" of the row's kind";
+        if (!row.limitFallsWhileWriting) {
+            EXPECT_EQ(earlier, ReadBytes(target));
+        }
+        const std::vector<std::string> names = row.inPlace
+                                                   ? std::vector<std::string>{"plant.vqm", "second.vqm"}
+                                                   : std::vector<std::string>{"plant.vqm"};
         EXPECT_EQ(names, dir.Names());
     }
+}
+
+// A program started from this one meets the file size limit as anywhere else: the signal that the
+// program catches is not ignored in it, and ends it at the limit.
+TEST(CatchFileSizeSignal, AProgramStartedFromHereGetsTheSignalsDefault) {
+    const pid_t child = ::fork();
+    ASSERT_LE(0, child);
+    if (child == 0) {
+        CatchFileSizeSignal();
+        ::execl("/bin/sh", "sh", "-c", "ulimit -c 0; kill -XFSZ $$; exit 0", static_cast<char*>(nullptr));
+        ::_exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(child, ::waitpid(child, &status, 0));
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "status " << status;
 }
 
 TEST(WriteFileAtomic, MissingFolderIsNotFound) {

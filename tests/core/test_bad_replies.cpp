@@ -172,6 +172,7 @@ protected:
     template <class Op>
     bool Round(Mutator& m, int oneIn, const std::optional<std::string>& told, Op op) {
         requests = {};
+        writeSent = false;
         DamageOneIn(m, oneIn);
         prompts = test::ScriptedPrompter{{told, Answer::Ok}};
         clock.waits = 0;
@@ -251,11 +252,11 @@ protected:
             if (result != 0) {
                 EXPECT_EQ(1, result);
                 ++failed;
-                // Once the controller holds a byte of the new ones, the box says so.
+                // Once a write has gone out, the controller may hold a part of the new bytes, and the
+                // box says so; a failure before any write has no such line.
                 const std::string told = prog.Msg(msg::kCommError);
-                const std::string part = told + "\r\n" + kPartWritten;
-                EXPECT_EQ(mem != held ? part : prompts.shown[0].text, prompts.shown[0].text);
-                EXPECT_TRUE(prompts.shown[0].text == told || prompts.shown[0].text == part);
+                EXPECT_EQ(writeSent ? told + "\r\n" + kPartWritten : told, prompts.shown[0].text);
+                EXPECT_TRUE(writeSent || mem == held) << "written without a write request";
             }
             ExpectWritten(mem, held, want, start, unitBytes, result == 0);
             ExpectPassed(prog.image, packed, want, result == 0);
@@ -290,6 +291,7 @@ protected:
     FakeSerialPort port{clock};
     test::ScriptedPrompter prompts;
     Requests requests;
+    bool writeSent = false;  // a write request reached the controller in this round
     int waitBudget = 0;
 };
 
@@ -360,6 +362,9 @@ protected:
     void DamageOneIn(Mutator& m, int oneIn) override {
         ctl.fault = [this, &m, oneIn](const Bytes& req, int) -> std::optional<Reply> {
             if (req[1] == 0x12) requests.Add(req[2] << 8 | req[3]);
+            // A block write carries its data after the header that a read is made of.
+            if (req[1] == 0x12 && req.size() > WithCrc(BlockReadRequest(req[0], 0, 1)).size())
+                writeSent = true;
             if (!m.OneIn(oneIn)) return std::nullopt;
             return DamageModbus(m, ctl.Answer(req)->bytes);
         };
@@ -452,6 +457,7 @@ protected:
     void DamageOneIn(Mutator& m, int oneIn) override {
         ctl.fault = [this, &m, oneIn](int, const Bytes& req, const Reply& normal) -> std::optional<Reply> {
             requests.Add(req[2] << 8 | req[3]);
+            if (req[1] == kOwnWrite) writeSent = true;
             if (!m.OneIn(oneIn)) return normal;
             Reply r = DamageOwn(m, normal);
             if (r.bytes.empty()) return std::nullopt;

@@ -1,7 +1,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/inotify.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -21,7 +24,9 @@
 #include "core/Program.h"
 #include "loader/DefLoader.h"
 #include "params/Report.h"
+#include "platform/AtomicFile.h"
 #include "platform/FileRead.h"
+#include "platform/FileReason.h"
 
 // What may stand at the name of a file the program reads by itself from the start folder: each reader
 // answers at once, with its own failure, instead of waiting on a pipe's writer, reading without end or
@@ -222,6 +227,76 @@ TEST(OddFileReaders, ANameSwappedWhileItIsReadOpensOnlyTheFileLookedAt) {
     EXPECT_FALSE(terminalOpened.Opened());
     EXPECT_GT(read, 0);
     EXPECT_GT(refused, 0);
+}
+
+// In a folder that all users share, such as /tmp, a read follows the links that a save follows: the
+// reader's own and the folder owner's, and no link another user put there (to the reader's own private
+// file, or to what the proc file system shows of the reader). Links of other users need root to make.
+TEST(OddFileReaders, InASharedFolderOnlyTheReadersOwnLinksAndTheFolderOwnersAreFollowed) {
+    constexpr uid_t kOther = 4244;
+    const struct {
+        const char* what;
+        uid_t folderOwner, linkOwner;
+        bool followed;
+    } rows[] = {
+        {"the reader's own link", ::geteuid(), ::geteuid(), true},
+        {"the folder owner's link", kOther, kOther, true},
+        {"another user's link", ::geteuid(), kOther, false},
+        {"another user's link to the reader's own environment", ::geteuid(), kOther, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const test::TempFolder dir;
+        std::ofstream(dir / "private.vqm", std::ios::binary) << "private";
+        const fs::path shared = dir / "shared";
+        fs::create_directory(shared);
+        fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+        const bool environment = std::string(row.what).find("environment") != std::string::npos;
+        fs::create_symlink(environment ? fs::path("/proc/self/environ") : dir / "private.vqm",
+                           shared / "p.vqm");
+        if ((row.folderOwner != ::geteuid() &&
+             ::chown(shared.c_str(), row.folderOwner, row.folderOwner) != 0) ||
+            (row.linkOwner != ::geteuid() &&
+             ::lchown((shared / "p.vqm").c_str(), row.linkOwner, row.linkOwner) != 0))
+            GTEST_SKIP() << "only root can make a link or a folder another user's";
+        std::string text;
+        const FileReadResult r = ReadOrdinaryFile(shared / "p.vqm", 1 << 20, text);
+        if (row.followed) {
+            EXPECT_TRUE(r.ok()) << r.detail;
+            EXPECT_EQ("private", text);
+        } else {
+            EXPECT_EQ(FileReadError::Unreadable, r.error);
+            EXPECT_EQ(ReasonText(kSharedLink), r.detail);
+            EXPECT_EQ("", text);
+        }
+    }
+}
+
+// Without the proc file system (a minimal container or chroot), through which a file looked at is
+// opened, a read and a save in place say so, instead of "No such file or directory" for a file that
+// is there. In a child process with a mount namespace of its own, where /proc is an empty folder.
+TEST(OddFileReaders, WithoutTheProcFileSystemAReadAndASaveSayWhy) {
+    const test::TempFolder dir;
+    const fs::path file = dir / "plant.vqm";
+    std::ofstream(file, std::ios::binary) << "earlier";
+    const pid_t child = ::fork();
+    ASSERT_LE(0, child);
+    if (child == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", "/proc", "tmpfs", 0, nullptr) != 0)
+            ::_exit(2);
+        std::string text;
+        const FileReadResult read = ReadOrdinaryFile(file, 1 << 20, text);
+        const FileWriteResult saved = WriteFileAtomic(file, "new");
+        ::_exit(read.detail == ReasonText(kNoProcFs) && saved.detail == ReasonText(kNoProcFs) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(child, ::waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "no mount namespace of its own here (root only)";
+    EXPECT_EQ(0, WEXITSTATUS(status)) << "not told that /proc is missing";
+    EXPECT_EQ("earlier", test::ReadBytes(file));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OddFileAtTheName,

@@ -29,6 +29,7 @@
 #include "params/FormToRec.h"
 #include "params/ParaMask.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileReason.h"
 
 namespace vq {
 namespace {
@@ -46,9 +47,10 @@ protected:
         ParaMaskDisplay(prog, form);
         dir = folder.Path();
         // Open to the other users some cases act as, like any folder made with the usual umask.
-        fs::permissions(dir, fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
-                                 fs::perms::others_exec,
-                        fs::perm_options::add);
+        fs::permissions(
+            dir,
+            fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec,
+            fs::perm_options::add);
     }
 
     void Save(std::optional<std::string> answer) {
@@ -462,17 +464,17 @@ struct DiskCase {
     // Prepares the folder and answers the name the dialog gives; sets skip when it cannot be made.
     std::string (*make)(const fs::path& dir, std::string& skip);
     std::optional<int> message{};
-    const char* why = nullptr;      // the system's reason the message gives after the file's name
+    std::string why{};              // the reason the message gives after the file's name
     const char* watched = nullptr;  // the file whose bytes are compared, relative to the folder
     bool endsSaved = false;  // it then holds the form, else what it held before (or is still not there)
     const char* staysLink = nullptr;  // a link that must still be a link
     // The way the save took: a new file in its place, or the watched file itself written.
     enum class How { Either, Replaced, InPlace } how = How::Either;
     const char* alsoSaved = nullptr;  // another name of the watched file
-    bool byMember = false;  // saved by an ordinary user of the group "plant", not root
+    bool byMember = false;            // saved by an ordinary user of the group "plant", not root
     // How the save breaks off part way. The writer's failure is one of the save itself, which the
     // rows take from WriteFileAtomic, as a save shows no message of its own; the file size limit of
-    // the process also stops the putting back.
+    // the process lets no write past it, the putting back included.
     enum class Break { None, WriterStopsAfterAFewBytes, FileSizeLimitOfFourBytes } breaks = Break::None;
 };
 
@@ -506,7 +508,9 @@ private:
     bool ok_ = false;
 };
 
-void PrintTo(const DiskCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DiskCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ParaFileOnDisk : public ParaFileTest, public ::testing::WithParamInterface<DiskCase> {
 protected:
@@ -515,7 +519,8 @@ protected:
         ::umount2((dir / "plant.vqm").c_str(), MNT_DETACH);
         std::error_code ignored;
         for (const auto& e : fs::recursive_directory_iterator(dir, ignored)) {
-            if (e.is_directory(ignored)) fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+            if (e.is_directory(ignored))
+                fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
         }
         ParaFileTest::TearDown();
     }
@@ -863,7 +868,7 @@ const DiskCase kDiskCases[] = {
              return (d / "shared" / "plant.vqm").string();
          },
      .message = msg::kParaFileWrite,
-     .why = "Permission denied",
+     .why = ReasonText(kSharedLink),
      .watched = "secret.vqm",
      .staysLink = "shared/plant.vqm"},
     // Each link on the way counts, also where the last one names a file not there yet.
@@ -878,7 +883,7 @@ const DiskCase kDiskCases[] = {
              return (shared / "plant.vqm").string();
          },
      .message = msg::kParaFileWrite,
-     .why = "Permission denied",
+     .why = ReasonText(kSharedLink),
      .watched = "kept/new.vqm",
      .staysLink = "shared/plant.vqm"},
     {.name = "RootsOwnLinkInAnotherUsersSharedFolder",
@@ -893,6 +898,72 @@ const DiskCase kDiskCases[] = {
      .watched = "kept/plant.vqm",
      .endsSaved = true,
      .staysLink = "shared/plant.vqm",
+     .how = How::Replaced},
+    // Reads keep the same rule: the link is not followed to the user's own private file.
+    {.name = "LoadThroughALinkPlantedByAnotherUserInASharedFolder",
+     .save = false,
+     .make =
+         [](const fs::path& d, std::string& skip) {
+             Earlier(d / "secret.vqm");
+             PlantLink(d / "secret.vqm", SharedFolder(d, skip) / "plant.vqm", kMember, skip);
+             return (d / "shared" / "plant.vqm").string();
+         },
+     .message = msg::kParaFileRead,
+     .why = ReasonText(kSharedLink),
+     .watched = "secret.vqm",
+     .staysLink = "shared/plant.vqm"},
+    // A file another user made writable by all, at the name a user saves to in a folder like /tmp:
+    // written into, it would give its planter the saved values. Refused for a user and for root, as
+    // the system's protected_regular switch refuses it, whether that is on or not.
+    {.name = "WritableFilePlantedByAnotherUserInASharedFolder",
+     .save = true,
+     .make =
+         [](const fs::path& d, std::string& skip) {
+             const fs::path name = Earlier(
+                 SharedFolder(d, skip) / "plant.vqm",
+                 fs::perms::all & ~fs::perms::owner_exec & ~fs::perms::group_exec & ~fs::perms::others_exec);
+             if (!Chown(name, 65534, 65534)) skip = "only root can plant a file as another user";
+             return name.string();
+         },
+     .message = msg::kParaFileWrite,
+     .why = ReasonText(kSharedFile),
+     .watched = "shared/plant.vqm"},
+    {.name = "WritableFilePlantedByAnotherUserInASharedFolderSavedByAMember",
+     .save = true,
+     .make =
+         [](const fs::path& d, std::string& skip) {
+             const fs::path name = Earlier(
+                 SharedFolder(d, skip) / "plant.vqm",
+                 fs::perms::all & ~fs::perms::owner_exec & ~fs::perms::group_exec & ~fs::perms::others_exec);
+             if (!Chown(name, 65534, 65534)) skip = "only root can plant a file as another user";
+             return name.string();
+         },
+     .message = msg::kParaFileWrite,
+     .why = ReasonText(kSharedFile),
+     .watched = "shared/plant.vqm",
+     .byMember = true},
+    {.name = "MembersOwnFileInASharedFolder",
+     .save = true,
+     .make =
+         [](const fs::path& d, std::string& skip) {
+             const fs::path name = Earlier(SharedFolder(d, skip) / "plant.vqm");
+             if (!Chown(name, kMember, kMember)) skip = "only root can give a file to another user";
+             return name.string();
+         },
+     .watched = "shared/plant.vqm",
+     .endsSaved = true,
+     .how = How::Replaced,
+     .byMember = true},
+    {.name = "FolderOwnersFileInTheirSharedFolderSavedByRoot",
+     .save = true,
+     .make =
+         [](const fs::path& d, std::string& skip) {
+             const fs::path name = Earlier(SharedFolder(d, skip, kMember) / "plant.vqm");
+             if (!Chown(name, kMember, kMember)) skip = "only root can give a file to another user";
+             return name.string();
+         },
+     .watched = "shared/plant.vqm",
+     .endsSaved = true,
      .how = How::Replaced},
     {.name = "MembersOwnLinkInASharedFolder",
      .save = true,
@@ -963,8 +1034,8 @@ const DiskCase kDiskCases[] = {
      .watched = "plant.vqm",
      .endsSaved = true,
      .how = How::InPlace},
-    // A security label, which the system gives every new file (here: none), is no reason to write in
-    // place.
+    // A security label is no reason to write in place: the new file is given it, also one of a
+    // module that labels no new file (here: every one).
     {.name = "FileWithOnlyASecurityLabel",
      .save = true,
      .make =
@@ -976,6 +1047,22 @@ const DiskCase kDiskCases[] = {
      .watched = "plant.vqm",
      .endsSaved = true,
      .how = How::Replaced},
+    // A user the system does not let give the label writes the file in place, which keeps it.
+    {.name = "FileWithOnlyASecurityLabelSavedByItsOwner",
+     .save = true,
+     .make =
+         [](const fs::path& d, std::string& skip) {
+             fs::create_directory(d / "mine");
+             const std::string name = Earlier(d / "mine" / "plant.vqm");
+             SetAttribute(name, "security.vqtest", skip);
+             if (!Chown(d / "mine", kMember, kMember) || !Chown(name, kMember, kMember))
+                 skip = "only root can give a file to another user";
+             return name;
+         },
+     .watched = "mine/plant.vqm",
+     .endsSaved = true,
+     .how = How::InPlace,
+     .byMember = true},
     {.name = "WriteStoppingAfterAFewBytesInPlace",
      .save = true,
      .make =
@@ -993,8 +1080,9 @@ const DiskCase kDiskCases[] = {
      .watched = "plant.vqm",
      .how = How::Replaced,
      .breaks = Break::WriterStopsAfterAFewBytes},
-    // Nor can the old bytes be put back: the message says that the file may be incomplete.
-    {.name = "WriteAndPutBackStoppingInPlace",
+    // A file already longer than the limit: the bytes the save overwrote go back, and those it never
+    // reached stay. A plain failure, not a file that may be incomplete.
+    {.name = "FileLongerThanTheFileSizeLimitInPlace",
      .save = true,
      .make =
          [](const fs::path& d, std::string&) {
@@ -1004,6 +1092,8 @@ const DiskCase kDiskCases[] = {
          },
      .message = msg::kParaFileWrite,
      .why = "File too large",
+     .watched = "plant.vqm",
+     .how = How::InPlace,
      .breaks = Break::FileSizeLimitOfFourBytes},
     // A file mounted on its name, as into a container, cannot be replaced: it is written in place.
     {.name = "BindMountedFile",
@@ -1024,13 +1114,6 @@ const DiskCase kDiskCases[] = {
      .alsoSaved = "elsewhere/plant.vqm"},
 };
 
-// The extended attributes the user's files keep: a security label is the system's to give.
-std::map<std::string, std::string> UsersAttributes(const fs::path& file) {
-    std::map<std::string, std::string> values = Attributes(file);
-    std::erase_if(values, [](const auto& a) { return a.first.starts_with("security."); });
-    return values;
-}
-
 TEST_P(ParaFileOnDisk, MessageAndBytesOnDisk) {
     const DiskCase& c = GetParam();
     if (c.byMember && ::geteuid() != 0) GTEST_SKIP() << "only root can act as another user";
@@ -1041,7 +1124,7 @@ TEST_P(ParaFileOnDisk, MessageAndBytesOnDisk) {
     struct stat old {};
     const bool existed = c.watched && ::stat(watched.c_str(), &old) == 0;
     const std::string before = existed ? ReadBytes(watched) : "";
-    const auto attributes = existed ? UsersAttributes(watched) : std::map<std::string, std::string>();
+    const auto attributes = existed ? Attributes(watched) : std::map<std::string, std::string>();
     const FormState form0 = Now();
     std::ostringstream lines;
     WriteParaFile(form, lines);
@@ -1064,12 +1147,7 @@ TEST_P(ParaFileOnDisk, MessageAndBytesOnDisk) {
             std::error_code ignored;
             if (fs::symlink_status(name, ignored).type() != fs::file_type::not_found)
                 prompts.Expect(name + " already exists.\r\nDo you want to replace it?", Answer::Yes);
-            if (c.message) {
-                const bool incomplete = c.breaks == Break::FileSizeLimitOfFourBytes;
-                prompts.Expect(Msg(*c.message) + "\r\n" + name + ": " + c.why +
-                                   (incomplete ? "\r\nThe file may be incomplete." : ""),
-                               Answer::Ok);
-            }
+            if (c.message) prompts.Expect(Msg(*c.message) + "\r\n" + name + ": " + c.why, Answer::Ok);
             std::optional<test::FileSizeLimit> limit;
             if (c.breaks == Break::FileSizeLimitOfFourBytes) limit.emplace(4);
             Save(name);
@@ -1100,7 +1178,7 @@ TEST_P(ParaFileOnDisk, MessageAndBytesOnDisk) {
         EXPECT_EQ(old.st_uid, now.st_uid) << "owner";
         EXPECT_EQ(old.st_gid, now.st_gid) << "group";
         EXPECT_EQ(old.st_nlink, now.st_nlink) << "its names";
-        EXPECT_EQ(attributes, UsersAttributes(watched)) << "its access list and extended attributes";
+        EXPECT_EQ(attributes, Attributes(watched)) << "its access list and extended attributes";
         if (c.how != How::Either) {
             const ino_t way = c.breaks == Break::WriterStopsAfterAFewBytes ? written : now.st_ino;
             EXPECT_EQ(c.how == How::InPlace, way == old.st_ino) << "the way the save took";

@@ -3,10 +3,13 @@
 
 #include <cerrno>
 
+#include "platform/FileReason.h"
 #include "platform/SaveWay.h"
 
 namespace vq {
 namespace {
+
+constexpr uid_t kRoot = 0, kAlice = 1000, kBob = 1001;
 
 // What a row says: that of an ordinary user's own file of mode 0600 in their own folder, which a new
 // file can stand for, but for what the row gives.
@@ -15,11 +18,14 @@ struct Facts {
     mode_t mode = S_IFREG | 0600;
     off_t size = 200;
     nlink_t links = 1;
+    uid_t owner = kAlice;
     bool ownAttributes = false;
+    uid_t user = kAlice;
     bool root = false;
     int writeErr = 0;
     bool mayGive = true;
     mode_t folderMode = S_IFDIR | 0755;
+    uid_t folderOwner = kAlice;
     int createErr = 0;
     ReplaceFailure replaceFailed{};
 
@@ -28,11 +34,14 @@ struct Facts {
                 .mode = mode,
                 .size = size,
                 .links = links,
+                .owner = owner,
                 .ownAttributes = ownAttributes,
+                .user = user,
                 .root = root,
                 .writeErr = writeErr,
                 .mayGive = mayGive,
                 .folderMode = folderMode,
+                .folderOwner = folderOwner,
                 .createErr = createErr,
                 .replaceFailed = replaceFailed};
     }
@@ -57,7 +66,7 @@ TEST(ChooseSaveWay, WhatStatTheUserAndTheFolderSayDecide) {
          SaveWay::Refuse,
          EROFS},
         {"a folder", {.mode = S_IFDIR | 0755}, SaveWay::Refuse, EISDIR},
-        {"a device", {.mode = S_IFCHR | 0666}, SaveWay::Refuse, EINVAL},
+        {"a device", {.mode = S_IFCHR | 0666}, SaveWay::Refuse, kNotOrdinary},
         {"a file the system does not let the user write", {.writeErr = EACCES}, SaveWay::Refuse, EACCES},
         {"a file on a read-only file system",
          {.writeErr = EROFS, .createErr = EROFS},
@@ -110,9 +119,37 @@ TEST(ChooseSaveWay, WhatStatTheUserAndTheFolderSayDecide) {
         {"a name on a mount of another file system",
          {.replaceFailed = {ReplaceStep::Rename, EXDEV}},
          SaveWay::InPlace},
-        {"another's file in a sticky folder",
-         {.replaceFailed = {ReplaceStep::Rename, EPERM}},
+        {"the owner's file in their sticky folder",
+         {.owner = kBob,
+          .folderMode = S_IFDIR | 01777,
+          .folderOwner = kBob,
+          .replaceFailed = {ReplaceStep::Rename, EPERM}},
          SaveWay::InPlace},
+        // Whatever the bits and the system's switch say: the planter would read what was saved.
+        {"another user's file in a shared folder",
+         {.owner = kBob, .folderMode = S_IFDIR | 01777, .folderOwner = kRoot},
+         SaveWay::Refuse,
+         kSharedFile},
+        {"another user's file in a shared folder, saved by root",
+         {.owner = kBob, .user = kRoot, .root = true, .folderMode = S_IFDIR | 01777, .folderOwner = kAlice},
+         SaveWay::Refuse,
+         kSharedFile},
+        {"the user's own file in a shared folder",
+         {.folderMode = S_IFDIR | 01777, .folderOwner = kRoot},
+         SaveWay::Replace},
+        {"the folder owner's file in a shared folder, saved by root",
+         {.owner = kBob, .user = kRoot, .root = true, .folderMode = S_IFDIR | 01777, .folderOwner = kBob},
+         SaveWay::Replace},
+        {"another user's file in a sticky folder not all may write",
+         {.owner = kBob, .folderMode = S_IFDIR | 01770, .folderOwner = kRoot},
+         SaveWay::Replace},
+        {"a new name in a shared folder",
+         {.exists = false, .folderMode = S_IFDIR | 01777, .folderOwner = kRoot},
+         SaveWay::Replace},
+        {"another file took the name once the new one had it",
+         {.replaceFailed = {ReplaceStep::Stand, kReplacedMeanwhile}},
+         SaveWay::Refuse,
+         kReplacedMeanwhile},
         {"a new name that could not be taken",
          {.exists = false, .replaceFailed = {ReplaceStep::Rename, EBUSY}},
          SaveWay::Refuse,
@@ -127,7 +164,6 @@ TEST(ChooseSaveWay, WhatStatTheUserAndTheFolderSayDecide) {
 }
 
 TEST(MayFollowLink, InASharedFolderOnlyTheFollowersOwnOrTheFolderOwners) {
-    constexpr uid_t kRoot = 0, kAlice = 1000, kBob = 1001;
     const struct {
         const char* what;
         mode_t folder;

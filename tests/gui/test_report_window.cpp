@@ -227,13 +227,17 @@ TEST_F(ReportWindowTest, FailedSaveShowsItsMessageAndKeepsTheText) {
     const auto asked = [&out](const char* name) {
         return (out / name).string() + " already exists.\r\nDo you want to replace it?";
     };
+    // A folder not found is why the report could not be written: no template or file is missing.
     dialogs.Expect(Kind::Save, (out / "no-folder" / "r.txt").string());
-    prompts.Expect(Msg(msg::kFileNotFound) + "\r\n" + (out / "no-folder" / "r.txt").string() +
-                       ": No such file or directory",
-                   Answer::Ok);
+    prompts.Expect(failed("no-folder/r.txt", "No such file or directory"), Answer::Ok);
     report->Save_Docu();
     dialogs.Expect(Kind::Save, (out / "taken.txt").string());
     prompts.Expect(failed("taken.txt", "Is a directory"), Answer::Ok);
+    report->Save_Docu();
+    ASSERT_EQ(0, ::mkfifo((out / "pipe.txt").c_str(), 0600));
+    dialogs.Expect(Kind::Save, (out / "pipe.txt").string());
+    prompts.Expect(asked("pipe.txt"), Answer::Yes);
+    prompts.Expect(failed("pipe.txt", "not an ordinary file"), Answer::Ok);
     report->Save_Docu();
     // A report the user may not write is left as it was, as a parameter file is.
     WriteBytes(out / "kept.txt", "earlier");
@@ -242,13 +246,14 @@ TEST_F(ReportWindowTest, FailedSaveShowsItsMessageAndKeepsTheText) {
     prompts.Expect(asked("kept.txt"), Answer::Yes);
     prompts.Expect(failed("kept.txt", "Permission denied"), Answer::Ok);
     report->Save_Docu();
-    // A report written in place (it has a second name) whose old bytes could not be put back after
-    // the write failed: the message says so.
-    WriteBytes(out / "shared.txt", "an earlier report, longer than the new one");
+    // A report written in place (it has a second name), longer than the file size limit: the write
+    // fails at the limit, and what it overwrote goes back.
+    const std::string earlier = "an earlier report, longer than the new one";
+    WriteBytes(out / "shared.txt", earlier);
     std::filesystem::create_hard_link(out / "shared.txt", out / "second.txt");
     dialogs.Expect(Kind::Save, (out / "shared.txt").string());
     prompts.Expect(asked("shared.txt"), Answer::Yes);
-    prompts.Expect(failed("shared.txt", "File too large") + "\r\nThe file may be incomplete.", Answer::Ok);
+    prompts.Expect(failed("shared.txt", "File too large"), Answer::Ok);
     {
         const test::FileSizeLimit disk(4);
         report->Save_Docu();
@@ -256,8 +261,10 @@ TEST_F(ReportWindowTest, FailedSaveShowsItsMessageAndKeepsTheText) {
 
     EXPECT_TRUE(prompts.AllConsumed());
     EXPECT_EQ("x\r\n", Shown());
-    EXPECT_EQ((std::vector<std::string>{"kept.txt", "second.txt", "shared.txt", "taken.txt"}), out.Names());
+    EXPECT_EQ((std::vector<std::string>{"kept.txt", "pipe.txt", "second.txt", "shared.txt", "taken.txt"}),
+              out.Names());
     EXPECT_EQ("earlier", ReadBytes(out / "kept.txt"));
+    EXPECT_EQ(earlier, ReadBytes(out / "shared.txt"));
 }
 
 // The report speaks the system's language: the date and time of a Korean or an Arabic system keep

@@ -65,13 +65,11 @@ void ReportWindow::Save_Docu() {
         FileKind::Report, initDir_.toStdString(), prog_.Msg(msg::kReportFileFilter), {}};
     if (const auto name = ChooseSaveName(prompter_, prog_, dialogs_, request, kReportExtension)) {
         const FileWriteResult r = SaveReportFile(PathFromUtf8(*name), Text());
-        if (!r.ok()) {
-            // A report is no parameter file, and its failure no communication error.
-            const bool missing = r.error == FileError::NotFound;
-            ShowFileFailure(prompter_, prog_,
-                            missing ? prog_.Msg(msg::kFileNotFound) : "The report could not be written.",
-                            *name, r.detail, r.error == FileError::Incomplete);
-        }
+        // A report is no parameter file, and its failure no communication error; a folder not found
+        // is why it could not be written, which the reason after the name says.
+        if (!r.ok())
+            ShowFileFailure(prompter_, prog_, "The report could not be written.", *name, r.detail,
+                            r.error == FileError::Incomplete);
     }
     setEnabled(true);
 }
@@ -90,7 +88,8 @@ void ReportWindow::SetText(const std::string& text) {
 
 ReportStamp ReportWindow::Stamp() const {
     const QDateTime now = now_();
-    return {platform::ShortDateText(now.date()).toStdString(), platform::LongTimeText(now.time()).toStdString()};
+    return {platform::ShortDateText(now.date()).toStdString(),
+            platform::LongTimeText(now.time()).toStdString()};
 }
 
 QSize ReportWindow::sizeHint() const {
