@@ -605,6 +605,23 @@ void PlantLink(const fs::path& to, const fs::path& link, uid_t owner, std::strin
     if (::lchown(link.c_str(), owner, owner) != 0) skip = "only root can plant a link as another user";
 }
 
+// Another user's link in a folder like /tmp, at the name the user saves to or loads, to the user's
+// own file.
+std::string PlantedLinkToASecret(const fs::path& d, std::string& skip) {
+    Earlier(d / "secret.vqm");
+    PlantLink(d / "secret.vqm", SharedFolder(d, skip) / "plant.vqm", kMember, skip);
+    return (d / "shared" / "plant.vqm").string();
+}
+
+// A file that another user made writable by all, at that name.
+std::string PlantedWritableFile(const fs::path& d, std::string& skip) {
+    const fs::path name =
+        Earlier(SharedFolder(d, skip) / "plant.vqm",
+                fs::perms::all & ~fs::perms::owner_exec & ~fs::perms::group_exec & ~fs::perms::others_exec);
+    if (!Chown(name, 65534, 65534)) skip = "only root can plant a file as another user";
+    return name.string();
+}
+
 // setfacl with arguments on file; false with skip set where the file system or the system has no
 // access lists.
 bool SetFacl(const std::string& arguments, const fs::path& file, std::string& skip) {
@@ -861,12 +878,7 @@ const DiskCase kDiskCases[] = {
     // Another user, in a folder like /tmp, points the name where the saver's own file is.
     {.name = "LinkPlantedByAnotherUserInASharedFolder",
      .save = true,
-     .make =
-         [](const fs::path& d, std::string& skip) {
-             Earlier(d / "secret.vqm");
-             PlantLink(d / "secret.vqm", SharedFolder(d, skip) / "plant.vqm", kMember, skip);
-             return (d / "shared" / "plant.vqm").string();
-         },
+     .make = PlantedLinkToASecret,
      .message = msg::kParaFileWrite,
      .why = ReasonText(kSharedLink),
      .watched = "secret.vqm",
@@ -902,12 +914,7 @@ const DiskCase kDiskCases[] = {
     // Reads keep the same rule: the link is not followed to the user's own private file.
     {.name = "LoadThroughALinkPlantedByAnotherUserInASharedFolder",
      .save = false,
-     .make =
-         [](const fs::path& d, std::string& skip) {
-             Earlier(d / "secret.vqm");
-             PlantLink(d / "secret.vqm", SharedFolder(d, skip) / "plant.vqm", kMember, skip);
-             return (d / "shared" / "plant.vqm").string();
-         },
+     .make = PlantedLinkToASecret,
      .message = msg::kParaFileRead,
      .why = ReasonText(kSharedLink),
      .watched = "secret.vqm",
@@ -917,27 +924,13 @@ const DiskCase kDiskCases[] = {
     // the system's protected_regular switch refuses it, whether that is on or not.
     {.name = "WritableFilePlantedByAnotherUserInASharedFolder",
      .save = true,
-     .make =
-         [](const fs::path& d, std::string& skip) {
-             const fs::path name = Earlier(
-                 SharedFolder(d, skip) / "plant.vqm",
-                 fs::perms::all & ~fs::perms::owner_exec & ~fs::perms::group_exec & ~fs::perms::others_exec);
-             if (!Chown(name, 65534, 65534)) skip = "only root can plant a file as another user";
-             return name.string();
-         },
+     .make = PlantedWritableFile,
      .message = msg::kParaFileWrite,
      .why = ReasonText(kSharedFile),
      .watched = "shared/plant.vqm"},
     {.name = "WritableFilePlantedByAnotherUserInASharedFolderSavedByAMember",
      .save = true,
-     .make =
-         [](const fs::path& d, std::string& skip) {
-             const fs::path name = Earlier(
-                 SharedFolder(d, skip) / "plant.vqm",
-                 fs::perms::all & ~fs::perms::owner_exec & ~fs::perms::group_exec & ~fs::perms::others_exec);
-             if (!Chown(name, 65534, 65534)) skip = "only root can plant a file as another user";
-             return name.string();
-         },
+     .make = PlantedWritableFile,
      .message = msg::kParaFileWrite,
      .why = ReasonText(kSharedFile),
      .watched = "shared/plant.vqm",
