@@ -866,11 +866,12 @@ TEST_F(ParamFormTest, FitsTheScreenWithEveryBlockInside) {
 }
 
 // On a smaller screen the form scrolls within the main window, which fits the screen with its status
-// bar: every tab caption and the mask frame's last block can be brought into sight, and an entry
-// that takes the focus out of sight (Enter, Tab) is brought into it. The rooms are what 1024 x 768
-// and 1280 x 1024 at a scale factor of 2 (640 x 512) leave beside a window's frame.
+// bar: every tab caption and the mask frame's last block can be brought into sight, an entry that
+// takes the focus out of sight (Enter, Tab) is brought into it, and so is the caption selected while
+// the captions have the focus. The rooms are what 1024 x 768 and 1280 x 1024 at a scale factor of 2
+// (640 x 512) leave beside a window's frame.
 TEST_F(ParamFormTest, ScrollsOnASmallScreenToEveryCaptionAndTheMaskFramesLastBlock) {
-    form->SSTab1()->setTabVisible(kAdjTab, true);
+    Press(form->SSTab1()->tabBar(), Qt::Key_Alt, Qt::AltModifier | Qt::ShiftModifier);  // every tab shown
     QTabBar* captions = form->SSTab1()->tabBar();
     QMdiArea* area = main->MdiArea();
     const CtlRef lastBlock = Find(Ctl::block1_para, "DP30");
@@ -896,6 +897,35 @@ TEST_F(ParamFormTest, ScrollsOnASmallScreenToEveryCaptionAndTheMaskFramesLastBlo
         form->SetFocus(lastBox);
         ASSERT_EQ(box, QApplication::focusWidget());
         EXPECT_TRUE(test::InSight(*area, *box, box->rect()));
+
+        // The captions taking the focus (Shift+Tab from the first entry of the page) bring the one
+        // selected into sight, and so does each arrow key that selects another.
+        form->SSTab1()->setCurrentIndex(kConfigurationTab);
+        QWidget* first = captions->nextInFocusChain();
+        while (!first->isVisible() || !(first->focusPolicy() & Qt::TabFocus))
+            first = first->nextInFocusChain();
+        first->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(main->windowHandle(), Qt::Key_Backtab, Qt::ShiftModifier);
+        ASSERT_EQ(captions, QApplication::focusWidget());
+        EXPECT_TRUE(test::InSight(*area, *captions, captions->tabRect(kConfigurationTab)));
+        for (const Qt::Key key : {Qt::Key_Right, Qt::Key_Left}) {
+            for (int n = 0; n < kFormTabs; ++n) {
+                QTest::keyClick(main->windowHandle(), key);
+                const int tab = captions->currentIndex();
+                EXPECT_TRUE(test::InSight(*area, *captions, captions->tabRect(tab))) << tab;
+            }
+        }
+
+        // A click on a caption in sight selects it where it stands, whichever was selected before.
+        form->SetFocus(lastBox);
+        captions->setCurrentIndex(kTrendTab);
+        ASSERT_TRUE(test::CanBeScrolledIntoSight(*area, *captions, captions->tabRect(kPasswordTab)));
+        const QPoint view(area->horizontalScrollBar()->value(), area->verticalScrollBar()->value());
+        QTest::mouseClick(main->windowHandle(), Qt::LeftButton, {},
+                          captions->mapTo(main.get(), captions->tabRect(kPasswordTab).center()));
+        EXPECT_EQ(kPasswordTab, captions->currentIndex());
+        EXPECT_EQ(captions, QApplication::focusWidget());
+        EXPECT_EQ(view, QPoint(area->horizontalScrollBar()->value(), area->verticalScrollBar()->value()));
     }
 
     // On a screen as large as the form there is nothing to scroll.
