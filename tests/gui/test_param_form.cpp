@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <QWindow>
 #include <functional>
 #include <set>
@@ -735,6 +736,105 @@ TEST_F(ParamFormTest, KeysReachTheFormFromTheTabCaptions) {
     EXPECT_TRUE(prog->settings.AdjMode);
 }
 
+// Every way through the tab captions (the arrow keys, the wheel over the captions, Home, End, Ctrl
+// with Tab, PgUp or PgDn) stops at the tabs shown: the adjustment tab only in adjustment mode, and
+// the page shown is always that of the caption selected. (Ctrl+Tab is the main window's, between its
+// windows.)
+TEST_F(ParamFormTest, TheWaysThroughTheTabCaptionsReachOnlyTheTabsShown) {
+    Open(false, 0);
+    QTabWidget* tabs = form->SSTab1();
+    QTabBar* bar = tabs->tabBar();
+    QWindow* window = main->windowHandle();
+    const auto selected = [&] {
+        EXPECT_EQ(bar->currentIndex(), tabs->currentIndex());
+        EXPECT_TRUE(tabs->currentWidget()->isVisible()) << "the page of the caption selected";
+        return tabs->currentIndex();
+    };
+    struct Way {
+        const char* name;
+        std::function<void()> go;
+    };
+    const auto key = [&](Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        return [=] {
+            if (mods & Qt::ControlModifier) QTest::keyPress(window, Qt::Key_Control, Qt::ControlModifier);
+            QTest::keyClick(window, k, mods);
+            if (mods & Qt::ControlModifier) QTest::keyRelease(window, Qt::Key_Control, Qt::NoModifier);
+        };
+    };
+    const auto wheel = [&](int steps) {
+        return [&, steps] {
+            const QPoint at = bar->mapTo(main.get(), bar->tabRect(bar->currentIndex()).center());
+            QWheelEvent turn(at, main->mapToGlobal(at), QPoint(), QPoint(0, 120 * steps), Qt::NoButton,
+                             Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(window, &turn);
+        };
+    };
+    const Way right{"Right", key(Qt::Key_Right)};
+    const Way left{"Left", key(Qt::Key_Left)};
+    const Way wheelDown{"wheel down", wheel(-1)};
+    const Way wheelUp{"wheel up", wheel(1)};
+    const Way others[] = {{"Home", key(Qt::Key_Home)},
+                          {"End", key(Qt::Key_End)},
+                          {"Down", key(Qt::Key_Down)},
+                          {"Up", key(Qt::Key_Up)},
+                          {"Ctrl+Tab", key(Qt::Key_Tab, Qt::ControlModifier)},
+                          {"Ctrl+Shift+Tab", key(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier)},
+                          {"Ctrl+PgDn", key(Qt::Key_PageDown, Qt::ControlModifier)},
+                          {"Ctrl+PgUp", key(Qt::Key_PageUp, Qt::ControlModifier)}};
+
+    // Tab reaches the captions from the entry before them in the focus order.
+    bar->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_NE(bar, Focused());
+    QTest::keyClick(window, Qt::Key_Tab);
+    ASSERT_EQ(bar, Focused());
+    ASSERT_EQ(kTrendTab, selected());
+
+    struct Step {
+        const Way& way;
+        int from;
+        int to;
+    };
+    const auto walk = [&](std::initializer_list<Step> steps) {
+        for (const Step& s : steps) {
+            tabs->setCurrentIndex(s.from);
+            s.way.go();
+            EXPECT_EQ(s.to, selected()) << s.way.name << " from " << s.from;
+        }
+    };
+    for (int n = 1; n <= kFormTabs; ++n) {
+        right.go();
+        EXPECT_EQ(std::min(n, kConfigurationTab), selected()) << n << " times Right";
+    }
+    walk({{right, kConfigurationTab, kConfigurationTab},
+          {wheelDown, kConfigurationTab, kConfigurationTab},
+          {left, kConfigurationTab, kPasswordTab},
+          {wheelUp, kConfigurationTab, kPasswordTab},
+          {left, kTrendTab, kTrendTab}});
+    for (const Way& w : others) {
+        for (const int from : {kTrendTab, kConfigurationTab}) {
+            tabs->setCurrentIndex(from);
+            w.go();
+            EXPECT_NE(kAdjTab, selected()) << w.name << " from " << from;
+        }
+    }
+    EXPECT_EQ(bar, Focused());
+    EXPECT_FALSE(tabs->isTabVisible(kAdjTab));
+
+    // In adjustment mode the adjustment tab is one of the tabs shown, reached as any other.
+    Press(bar, Qt::Key_Alt, Qt::AltModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(prog->settings.AdjMode);
+    walk({{right, kConfigurationTab, kAdjTab},
+          {wheelDown, kConfigurationTab, kAdjTab},
+          {left, kAdjTab, kConfigurationTab}});
+    // Hidden while it is selected, it gives way to a tab shown.
+    tabs->setCurrentIndex(kAdjTab);
+    Press(bar, Qt::Key_Alt, Qt::AltModifier);
+    ASSERT_FALSE(prog->settings.AdjMode);
+    EXPECT_EQ(kConfigurationTab, selected());
+    walk({{right, kConfigurationTab, kConfigurationTab}, {wheelDown, kConfigurationTab, kConfigurationTab}});
+}
+
 // Every tab is readable without scrolling on a 1280 by 1024 screen: the form fits the main
 // window's client area there, and no block or editor is cut by its page.
 TEST_F(ParamFormTest, FitsTheScreenWithEveryBlockInside) {
@@ -742,8 +842,8 @@ TEST_F(ParamFormTest, FitsTheScreenWithEveryBlockInside) {
     const QSize size = form->parentWidget()->frameGeometry().size();
     EXPECT_LE(size.width(), room.width());
     EXPECT_LE(size.height(), room.height());
+    Press(form->SSTab1()->tabBar(), Qt::Key_Alt, Qt::AltModifier | Qt::ShiftModifier);  // every tab shown
     for (int tab = 0; tab < kFormTabs; ++tab) {
-        form->SSTab1()->setTabVisible(tab, true);
         form->SSTab1()->setCurrentIndex(tab);
         QWidget* page = form->SSTab1()->widget(tab);
         // VQ_SHOT_DIR=folder keeps a picture of each tab, to look at.
@@ -766,11 +866,12 @@ TEST_F(ParamFormTest, FitsTheScreenWithEveryBlockInside) {
 }
 
 // On a smaller screen the form scrolls within the main window, which fits the screen with its status
-// bar: every tab caption and the mask frame's last block can be brought into sight, and an entry
-// that takes the focus out of sight (Enter, Tab) is brought into it. The rooms are what 1024 x 768
-// and 1280 x 1024 at a scale factor of 2 (640 x 512) leave beside a window's frame.
+// bar: every tab caption and the mask frame's last block can be brought into sight, an entry that
+// takes the focus out of sight (Enter, Tab) is brought into it, and so is the caption selected while
+// the captions have the focus. The rooms are what 1024 x 768 and 1280 x 1024 at a scale factor of 2
+// (640 x 512) leave beside a window's frame.
 TEST_F(ParamFormTest, ScrollsOnASmallScreenToEveryCaptionAndTheMaskFramesLastBlock) {
-    form->SSTab1()->setTabVisible(kAdjTab, true);
+    Press(form->SSTab1()->tabBar(), Qt::Key_Alt, Qt::AltModifier | Qt::ShiftModifier);  // every tab shown
     QTabBar* captions = form->SSTab1()->tabBar();
     QMdiArea* area = main->MdiArea();
     const CtlRef lastBlock = Find(Ctl::block1_para, "DP30");
@@ -796,6 +897,35 @@ TEST_F(ParamFormTest, ScrollsOnASmallScreenToEveryCaptionAndTheMaskFramesLastBlo
         form->SetFocus(lastBox);
         ASSERT_EQ(box, QApplication::focusWidget());
         EXPECT_TRUE(test::InSight(*area, *box, box->rect()));
+
+        // The captions taking the focus (Shift+Tab from the first entry of the page) bring the one
+        // selected into sight, and so does each arrow key that selects another.
+        form->SSTab1()->setCurrentIndex(kConfigurationTab);
+        QWidget* first = captions->nextInFocusChain();
+        while (!first->isVisible() || !(first->focusPolicy() & Qt::TabFocus))
+            first = first->nextInFocusChain();
+        first->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(main->windowHandle(), Qt::Key_Backtab, Qt::ShiftModifier);
+        ASSERT_EQ(captions, QApplication::focusWidget());
+        EXPECT_TRUE(test::InSight(*area, *captions, captions->tabRect(kConfigurationTab)));
+        for (const Qt::Key key : {Qt::Key_Right, Qt::Key_Left}) {
+            for (int n = 0; n < kFormTabs; ++n) {
+                QTest::keyClick(main->windowHandle(), key);
+                const int tab = captions->currentIndex();
+                EXPECT_TRUE(test::InSight(*area, *captions, captions->tabRect(tab))) << tab;
+            }
+        }
+
+        // A click on a caption in sight selects it where it stands, whichever was selected before.
+        form->SetFocus(lastBox);
+        captions->setCurrentIndex(kTrendTab);
+        ASSERT_TRUE(test::CanBeScrolledIntoSight(*area, *captions, captions->tabRect(kPasswordTab)));
+        const QPoint view(area->horizontalScrollBar()->value(), area->verticalScrollBar()->value());
+        QTest::mouseClick(main->windowHandle(), Qt::LeftButton, {},
+                          captions->mapTo(main.get(), captions->tabRect(kPasswordTab).center()));
+        EXPECT_EQ(kPasswordTab, captions->currentIndex());
+        EXPECT_EQ(captions, QApplication::focusWidget());
+        EXPECT_EQ(view, QPoint(area->horizontalScrollBar()->value(), area->verticalScrollBar()->value()));
     }
 
     // On a screen as large as the form there is nothing to scroll.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QKeyEvent>
@@ -88,7 +89,28 @@ TEST_F(TransferWindow, AsksForATitleBarAndNoButtonThatCouldHideIt) {
     dlg.SetOnTop(true);
     constexpr int kToolbarType = 0x8;  // read by Qt's X11 layer at every change of the flags
     EXPECT_EQ(kToolbarType, w->windowHandle()->property("_q_xcb_wm_window_type").toInt());
-    EXPECT_TRUE(QTest::qWaitForWindowActive(w)) << "Break is at hand from the keyboard";
+}
+
+// Break is at hand from the keyboard: the transfer's window takes the keyboard from the main window
+// as it shows, and Space presses Break. Run on an X server of its own without a window manager
+// (the test gui_tests_on_x11), where only the program's own request gives a window the keyboard;
+// offscreen every window shown takes it, and the test could not fail.
+TEST(TransferWindowOnX11, TakesTheKeyboardAsItShows) {
+    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+        GTEST_SKIP() << "needs an X display without a window manager (tests/support/on-own-display)";
+    Program prog;
+    QWidget main;
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    ProgressDialog dlg(prog, &main);
+    dlg.Load();
+    dlg.Show();
+    // Waited for on the button, not by isActive: a window kept in front of its owner counts as
+    // active while its owner is.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == dlg.BreakButton(); }));
+    QTest::keyClick(dlg.Window()->windowHandle(), Qt::Key_Space);
+    EXPECT_TRUE(prog.xfer.BreakReq);
 }
 
 // Where a window manager minimises the transfer's window anyway, or the main window and the

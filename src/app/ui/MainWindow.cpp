@@ -58,12 +58,10 @@ MainWindow::MainWindow(Program& prog, Prompter& prompter, SerialPort& port, QWid
     setCentralWidget(mdiArea_);
     connect(mdiArea_, &QMdiArea::subWindowActivated, this, &MainWindow::SubWindowActivated);
     // On a screen smaller than the parameter form the form scrolls within the window, and an entry
-    // that Enter or Tab reaches out of sight is brought into it.
+    // that Enter or Tab reaches out of sight is brought into it, as is the tab the keys select.
     mdiArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdiArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (now) platform::ScrollIntoView(*mdiArea_, *now, now->rect());
-    });
+    platform::KeepFocusInSight(*mdiArea_);
 
     BuildMenus();
     BuildToolBar();

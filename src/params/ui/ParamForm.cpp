@@ -29,6 +29,7 @@
 #include "params/FormKeys.h"
 #include "params/ParaMask.h"
 #include "params/ui/RgbColour.h"
+#include "platform/qt/TabShown.h"
 
 namespace vq {
 namespace {
@@ -561,7 +562,7 @@ void ParamForm::Form_Activate() {
 }
 
 void ParamForm::ShowAdjTab(bool shown) {
-    tabs_->setTabVisible(kAdjTab, shown);
+    platform::SetTabShown(*tabs_, kAdjTab, shown);
     prog_.settings.AdjMode = shown;
 }
 

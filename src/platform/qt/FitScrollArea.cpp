@@ -1,9 +1,11 @@
 #include "platform/qt/FitScrollArea.h"
 
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QRect>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTabBar>
 
 namespace vq::platform {
 namespace {
@@ -17,6 +19,37 @@ int Shift(int lo, int hi, int viewLo, int viewHi) {
     return lo < viewLo ? lo - viewLo : hi - viewHi;
 }
 
+// Follows the focus through the application's widgets, scrolling those in the area's content into
+// sight.
+class FocusKeeper final : public QObject {
+public:
+    explicit FocusKeeper(QAbstractScrollArea& area) : QObject(&area), area_(area) {
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { Follow(now); });
+    }
+
+private:
+    void Follow(QWidget* now) {
+        disconnect(tabMoves_);
+        if (!now) return;
+        auto* bar = qobject_cast<QTabBar*>(now);
+        if (!bar) {
+            ScrollIntoView(area_, *now, now->rect());
+            return;
+        }
+        // The bar as a whole is wider than a small view, and the focus is on one tab of it. A click
+        // gives the bar the focus before the tab clicked is selected: the tab selected until then is
+        // not the one to show.
+        tabMoves_ = connect(bar, &QTabBar::currentChanged, this, [this, bar] { ShowSelectedTab(*bar); });
+        if (QGuiApplication::mouseButtons() == Qt::NoButton) ShowSelectedTab(*bar);
+    }
+    void ShowSelectedTab(const QTabBar& bar) {
+        if (bar.currentIndex() >= 0) ScrollIntoView(area_, bar, bar.tabRect(bar.currentIndex()));
+    }
+
+    QAbstractScrollArea& area_;
+    QMetaObject::Connection tabMoves_;
+};
+
 }  // namespace
 
 void ScrollIntoView(QAbstractScrollArea& area, const QWidget& child, const QRect& rect) {
@@ -28,6 +61,10 @@ void ScrollIntoView(QAbstractScrollArea& area, const QWidget& child, const QRect
     h->setValue(h->value() + Shift(r.left(), r.right(), view.left(), view.right()));
     QScrollBar* v = area.verticalScrollBar();
     v->setValue(v->value() + Shift(r.top(), r.bottom(), view.top(), view.bottom()));
+}
+
+void KeepFocusInSight(QAbstractScrollArea& area) {
+    new FocusKeeper(area);
 }
 
 FitScrollArea::FitScrollArea(QWidget* content, QWidget* parent) : QScrollArea(parent) {

@@ -12,6 +12,10 @@ namespace vq::platform {
 // it does not fit, its top left, unless part of it is in sight already.
 void ScrollIntoView(QAbstractScrollArea& area, const QWidget& child, const QRect& rect);
 
+// Keeps what has the keyboard focus in `area`'s content in sight: a widget as it takes the focus;
+// on a tab bar, its selected tab, also each time the arrow keys or the wheel select another.
+void KeepFocusInSight(QAbstractScrollArea& area);
+
 // A frameless scroll area that takes the size of its content, so that a window laid out to its
 // content looks as it would without it, within a limit; beyond the limit the content scrolls.
 class FitScrollArea final : public QScrollArea {
