@@ -40,10 +40,13 @@ void WriteParaFile(const ParaFormControls& form, std::ostream& out);
 // a name ending in ".vqm" (any case) is read whole and checked against the form first (ReadParaItems),
 // and only a file that passes is put into the form. Then (after a Cancel too) the form is taken into
 // the current station's record without write marks and shown with its mask; a file that set only a
-// part of the form's entries says how many. A file refused, also one of another extension, shows
-// kParaFileRead (a missing one kFileNotFound) with the file, the line where reading stopped or the
-// system's reason, and leaves the form and the record as they were. The main window is disabled
-// meanwhile; the form gets the focus back.
+// part of the form's entries says how many. A text outside its limits is taken at the limit, and its
+// box shows the value taken. One box after the load names each text so taken and, for a file that
+// sets only a part of the form, the entries left as they were and the tags no entry carries. A file
+// refused, also one of another extension, shows kParaFileRead (a missing one kFileNotFound) with the
+// file, the line where reading stopped or the system's reason (a value its control cannot take names
+// the tag), and leaves the form and the record as they were. The main window is disabled meanwhile;
+// the form gets the focus back.
 void LoadParaFile(Program& prog, Prompter& prompter, FileDialogs& dialogs, MainWindowHandle& mainWindow,
                   ParaFormControls& form, const std::string& initDir);
 
@@ -77,6 +80,8 @@ struct ParaFileRead {
     // them the items set.
     int entries = 0;
     int entriesSet = 0;
+    std::vector<std::string> entriesLeft;  // the form's tags the file does not set, as a save orders them
+    std::vector<std::string> unknownTags;  // the file's tags no visible control carries, as spelt
     [[nodiscard]] bool ok() const { return error == ParaFileError::None; }
 };
 
