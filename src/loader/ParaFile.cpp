@@ -10,6 +10,9 @@
 #include "core/Messages.h"
 #include "core/SaveName.h"
 #include "loader/ItemReader.h"
+#include "params/DependCache.h"
+#include "params/EditCommits.h"
+#include "params/FormDisplay.h"
 #include "params/FormToRec.h"
 #include "params/Lookups.h"
 #include "params/NumberText.h"
@@ -133,6 +136,28 @@ std::string NameList(const std::vector<std::string>& names) {
     }
     if (names.size() > shown) out += " and " + std::to_string(names.size() - shown) + " more";
     return out;
+}
+
+// What a save says of the entries it cannot keep: those without a line, then those saved as shown.
+std::string SaveNote(const std::vector<UnkeptEntry>& unkept) {
+    std::vector<std::string> noLine, asShown;
+    for (const UnkeptEntry& e : unkept) {
+        const std::string held = Quoted(e.code) + " holds " + std::to_string(e.held);
+        if (e.control.array == Ctl::Combo1) {
+            noLine.push_back(held + ", its list shows " + e.shown);
+        } else if (e.control.array == Ctl::OnButton) {
+            noLine.push_back(held + ", its pair shows " + e.shown);
+        } else {
+            asShown.push_back(Quoted(e.code) + " shows " + e.shown + ", a load takes " + e.loadsAs);
+        }
+    }
+    std::vector<std::string> lines{"Saved, but the file does not keep these values as the form holds them."};
+    if (!noLine.empty()) lines.push_back("No line for these, so a load leaves them as they are:");
+    lines.insert(lines.end(), noLine.begin(), noLine.end());
+    if (!asShown.empty()) lines.push_back("Saved as shown, which a load takes at the limit:");
+    lines.insert(lines.end(), asShown.begin(), asShown.end());
+    CapLines(lines);
+    return Lines(lines);
 }
 
 class PairReader {
@@ -262,25 +287,72 @@ private:
 
 }  // namespace
 
-void WriteParaFile(const ParaFormControls& form, std::ostream& out) {
+std::vector<UnkeptEntry> UnkeptEntries(const StationRec& st, ParaFormControls& form) {
+    // A load reads the texts under the settings the form shows; so does this judgement, on a copy.
+    StationRec loaded = st;
+    DependCacheFromForm(loaded, form);
+    std::vector<UnkeptEntry> unkept;
+    const auto entry = [&](CtlRef ref) -> ParaRec* {
+        if (!form.Visible(ref)) return nullptr;
+        return ParaByCode(loaded, form.Tag(ref));
+    };
     for (int i = 0; i < form.Count(Ctl::Text1); ++i) {
         const CtlRef ref{Ctl::Text1, i};
-        if (form.Visible(ref)) WriteTextLine(out, form.Tag(ref), form.Text(ref));
+        ParaRec* p = entry(ref);
+        if (!p) continue;
+        const std::string tag = form.Tag(ref);
+        const std::string text = form.Text(ref);
+        const int k = ParaIndexByCode(loaded, tag);
+        const auto r = BoxTextToValue(loaded, text, k, {.setValue = IsSetValueTag(tag), .given = true});
+        if (!r || !r->Changed()) continue;
+        const std::int32_t value = p->Value;
+        p->Value = r->ClampVal;
+        std::string loadsAs = ParaValueText(loaded, k);
+        p->Value = value;
+        // A text next to its limit may read as just beyond it and show the same once limited.
+        if (loadsAs != text) unkept.push_back({ref, tag, value, text, std::move(loadsAs)});
+    }
+    for (int i = 0; i < form.Count(Ctl::Combo1); ++i) {
+        const CtlRef ref{Ctl::Combo1, i};
+        const ParaRec* p = entry(ref);
+        if (!p) continue;
+        const int shown = form.ListIndex(i);
+        if (ListStandsForHeld(*p, shown, form.ListCount(i), form.Given(ref)) && shown != p->Value)
+            unkept.push_back({ref, form.Tag(ref), p->Value, std::to_string(shown), {}});
+    }
+    for (int i = 0; i < form.Count(Ctl::OnButton); ++i) {
+        const CtlRef ref{Ctl::OnButton, i};
+        const ParaRec* p = entry(ref);
+        if (!p) continue;
+        const bool on = form.Value(ref);
+        if (PairStandsForHeld(*p, on, form.Given(ref)) && p->Value != (on ? 1 : 0))
+            unkept.push_back({ref, form.Tag(ref), p->Value, on ? "on" : "off", {}});
+    }
+    return unkept;
+}
+
+void WriteParaFile(const ParaFormControls& form, std::ostream& out, const std::vector<CtlRef>& leftOut) {
+    const auto written = [&](CtlRef ref) {
+        return form.Visible(ref) && std::find(leftOut.begin(), leftOut.end(), ref) == leftOut.end();
+    };
+    for (int i = 0; i < form.Count(Ctl::Text1); ++i) {
+        const CtlRef ref{Ctl::Text1, i};
+        if (written(ref)) WriteTextLine(out, form.Tag(ref), form.Text(ref));
     }
     for (int i = 0; i < form.Count(Ctl::Time_h); ++i) {
         const CtlRef hours{Ctl::Time_h, i};
-        if (!form.Visible(hours)) continue;
+        if (!written(hours)) continue;
         const CtlRef minutes{Ctl::Time_m, i};
         WriteTextLine(out, form.Tag(hours), form.Text(hours));
         WriteTextLine(out, form.Tag(minutes), form.Text(minutes));
     }
     for (int i = 0; i < form.Count(Ctl::Combo1); ++i) {
         const CtlRef ref{Ctl::Combo1, i};
-        if (form.Visible(ref)) out << '"' << form.Tag(ref) << "\"," << form.ListIndex(i) << "\r\n";
+        if (written(ref)) out << '"' << form.Tag(ref) << "\"," << form.ListIndex(i) << "\r\n";
     }
     for (int i = 0; i < form.Count(Ctl::OnButton); ++i) {
         const CtlRef ref{Ctl::OnButton, i};
-        if (form.Visible(ref))
+        if (written(ref))
             out << '"' << form.Tag(ref) << "\"," << (form.Value(ref) ? "#TRUE#" : "#FALSE#") << "\r\n";
     }
 }
@@ -290,14 +362,20 @@ void SaveParaFile(Program& prog, Prompter& prompter, FileDialogs& dialogs, MainW
     mainWindow.SetMainEnabled(false);
     if (const auto name =
             ChooseSaveName(prompter, prog, dialogs, ParaFileRequest(prog, initDir), kExtension)) {
+        const std::vector<UnkeptEntry> unkept = UnkeptEntries(prog.Cur(), form);
+        std::vector<CtlRef> leftOut;
+        for (const UnkeptEntry& e : unkept) {
+            if (e.control.array != Ctl::Text1) leftOut.push_back(e.control);
+        }
         std::ostringstream lines;
-        WriteParaFile(form, lines);
+        WriteParaFile(form, lines, leftOut);
         if (const FileWriteResult r = WriteFileAtomic(PathFromUtf8(*name), lines.str()); !r.ok()) {
             ShowFileFailure(prompter, prog, prog.Msg(msg::kParaFileWrite), *name, r.detail,
                             r.error == FileError::Incomplete);
             mainWindow.SetMainEnabled(true);
             return;
         }
+        if (!unkept.empty()) ShowText(prompter, prog, *name + "\r\n" + SaveNote(unkept));
     }
     mainWindow.SetMainEnabled(true);
     form.FocusForm();

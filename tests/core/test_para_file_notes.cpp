@@ -182,6 +182,74 @@ TEST_F(ParaFileNotes, AnEntryTheFileLeavesKeepsAValueHeldOutsideItsLimits) {
     EXPECT_FALSE(P("SV=1").WrtFlag);
 }
 
+// Saving a controller that holds a list, an on/off pair and a decimal point outside their choices:
+// the file has no line for them and the save names them; loading it back leaves them as held, and
+// the download reports them and writes none. A time beyond its boxes reads back as it is.
+TEST_F(ParaFileNotes, ListsAndPairsHeldOutsideTheirChoicesGetNoLineAndALoadLeavesThem) {
+    const std::pair<const char*, std::int32_t> held[] = {{":REV", 7}, {"STBY", 2}, {":PVD", 3}};
+    for (const auto& [code, v] : held) P(code).Value = v;
+    P(":PVT").Value = 3;  // a sensor input
+    P(":PVB").Value = -503;
+    P("TM1R").Value = 6005;
+    Uploaded();
+    ASSERT_EQ(5, form.ListIndex(List(":REV").index));
+
+    const auto note = [](std::initializer_list<const char*> entries) {
+        std::string text =
+            "Saved, but the file does not keep these values as the form holds them.\r\n"
+            "No line for these, so a load leaves them as they are:";
+        for (const char* e : entries) text += "\r\n" + std::string(e);
+        return text;
+    };
+    const char* rev = "\":REV\" holds 7, its list shows 5";
+    const char* pvd = "\":PVD\" holds 3, its list shows 2";
+    const char* stby = "\"STBY\" holds 2, its pair shows on";
+    Save("plant.vqm", note({rev, pvd, stby}));
+    const std::string file = ReadBytes(folder / "plant.vqm");
+    for (const auto& [code, v] : held)
+        EXPECT_EQ(std::string::npos, file.find("\"" + std::string(code) + "\",")) << code;
+    EXPECT_NE(std::string::npos, file.find("\"TM1R\",\"100\"\r\n\"TM1Rm\",\"5\"\r\n"));
+    EXPECT_NE(std::string::npos, file.find("\":PVB\",\"-50.3\"\r\n"));
+
+    Load("plant.vqm",
+         "This file sets 305 of the form's 308 entries; the others keep their values: \":REV\", "
+         "\":PVD\" and \"STBY\".");
+    for (const auto& [code, v] : held) EXPECT_EQ(v, P(code).Value) << code;
+    EXPECT_EQ(6005, P("TM1R").Value);
+    EXPECT_EQ(-503, P(":PVB").Value);
+    Collect(true);
+    for (const auto& [code, v] : held) {
+        EXPECT_EQ(v, P(code).Value) << code;
+        EXPECT_FALSE(P(code).WrtFlag) << code;
+    }
+
+    // Once chosen on the form, the list's choice is what the form holds, and saved like any other.
+    form.SetGiven(List(":REV"));
+    Save("chosen.vqm", note({pvd, stby}));
+    EXPECT_NE(std::string::npos, ReadBytes(folder / "chosen.vqm").find("\":REV\",5\r\n"));
+}
+
+// A deviation of 9000 shows 10798 over a span of 11998, beyond the display's 9999: the file keeps
+// the text shown and the save says what a load makes of it; the load says it too.
+TEST_F(ParaFileNotes, AValueBeyondTheDisplayIsSavedAsShownAndNamedAtBothEnds) {
+    P(":PVB").Value = -1999;
+    P(":PVF").Value = 9999;
+    P(":AR1").Value = 9000;
+    for (const char* code : {"::AR", ":AR2", ":AR3", ":AR4", ":AR5", ":AR6", ":AR7"}) P(code).Value = 0;
+    Uploaded();
+    ASSERT_EQ("10798", Shown(":AR1"));
+    Save("wide.vqm",
+         "Saved, but the file does not keep these values as the form holds them.\r\n"
+         "Saved as shown, which a load takes at the limit:\r\n"
+         "\":AR1\" shows 10798, a load takes 9999");
+    EXPECT_NE(std::string::npos, ReadBytes(folder / "wide.vqm").find("\":AR1\",\"10798\"\r\n"));
+
+    Load("wide.vqm", "Outside their limits, taken at the limit:\r\n\":AR1\" \"10798\" as 9999");
+    EXPECT_EQ(8334, P(":AR1").Value);
+    EXPECT_EQ("9999", Shown(":AR1"));
+    EXPECT_TRUE(Marked(":AR1"));
+}
+
 // A tag no entry of the form carries is named as the file spells it, readably: a misspelt code, or
 // bytes of another kind of file.
 TEST_F(ParaFileNotes, TagsNoEntryCarriesAreNamedReadably) {
