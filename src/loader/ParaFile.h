@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -27,23 +28,46 @@ namespace vq {
 // The Save command on the parameter form: the save dialog (starting in initDir, filter kParaFileFilter);
 // a name ending in ".vqm" (any case) is saved as it is, any other name with ".vqm" added, after a
 // question where that replaces a file (ChooseSaveName). The file is written whole or not at all
-// (WriteFileAtomic); a failed save shows kParaFileWrite with the file and the system's reason. The
-// main window is disabled meanwhile; the form gets the focus back.
+// (WriteFileAtomic); a failed save shows kParaFileWrite with the file and the system's reason. A save
+// that leaves out or cannot keep some values (UnkeptEntries) names them in a box after it. The main
+// window is disabled meanwhile; the form gets the focus back.
 void SaveParaFile(Program& prog, Prompter& prompter, FileDialogs& dialogs, MainWindowHandle& mainWindow,
                   ParaFormControls& form, const std::string& initDir);
 
-// The lines of the form, as SaveParaFile writes them. A text box's text loses any double quote, CR
-// and LF: the notation cannot carry them inside a quoted item (numeric entries never hold them).
-void WriteParaFile(const ParaFormControls& form, std::ostream& out);
+// An entry whose value a parameter file cannot keep as the form holds it.
+struct UnkeptEntry {
+    CtlRef control;  // Text1: its line is written; Combo1 or OnButton: it gets no line
+    std::string code;
+    std::int32_t held = 0;  // what the parameter holds
+    std::string shown;      // what the form shows: the text, the list's position, "on" or "off"
+    std::string loadsAs;    // Text1: the text of the value a load takes for it
+};
+
+// The entries of the form that a save cannot keep for st: a list or on/off pair that stands for a
+// value its choices cannot show (held outside its limits or beyond the list's items, a pair holding
+// neither 0 nor 1), which a file would turn into the choice shown, so it gets no line and a load
+// leaves it as it is, as it leaves a hidden one; and a text box whose text a load takes at a limit
+// (a value held outside its limits, or beyond the display's -1999 to 9999), where the text of the
+// value taken differs from what the box shows. Texts are judged under the settings the form shows, as
+// a load reads them. Changes nothing in st.
+[[nodiscard]] std::vector<UnkeptEntry> UnkeptEntries(const StationRec& st, ParaFormControls& form);
+
+// The lines of the form's visible editors, but none for the controls in leftOut (SaveParaFile leaves
+// out the lists and pairs UnkeptEntries gives). A text box's text loses any double quote, CR and LF:
+// the notation cannot carry them inside a quoted item (numeric entries never hold them).
+void WriteParaFile(const ParaFormControls& form, std::ostream& out, const std::vector<CtlRef>& leftOut = {});
 
 // The Load command on the parameter form: the open dialog (starting in initDir, filter kParaFileFilter);
 // a name ending in ".vqm" (any case) is read whole and checked against the form first (ReadParaItems),
 // and only a file that passes is put into the form. Then (after a Cancel too) the form is taken into
 // the current station's record without write marks and shown with its mask; a file that set only a
-// part of the form's entries says how many. A file refused, also one of another extension, shows
-// kParaFileRead (a missing one kFileNotFound) with the file, the line where reading stopped or the
-// system's reason, and leaves the form and the record as they were. The main window is disabled
-// meanwhile; the form gets the focus back.
+// part of the form's entries says how many. A text outside its limits is taken at the limit, and its
+// box shows the value taken. One box after the load names each text so taken and, for a file that
+// sets only a part of the form, the entries left as they were and the tags no entry carries. A file
+// refused, also one of another extension, shows kParaFileRead (a missing one kFileNotFound) with the
+// file, the line where reading stopped or the system's reason (a value its control cannot take names
+// the tag), and leaves the form and the record as they were. The main window is disabled meanwhile;
+// the form gets the focus back.
 void LoadParaFile(Program& prog, Prompter& prompter, FileDialogs& dialogs, MainWindowHandle& mainWindow,
                   ParaFormControls& form, const std::string& initDir);
 
@@ -77,6 +101,8 @@ struct ParaFileRead {
     // them the items set.
     int entries = 0;
     int entriesSet = 0;
+    std::vector<std::string> entriesLeft;  // the form's tags the file does not set, as a save orders them
+    std::vector<std::string> unknownTags;  // the file's tags no visible control carries, as spelt
     [[nodiscard]] bool ok() const { return error == ParaFileError::None; }
 };
 

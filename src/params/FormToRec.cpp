@@ -23,6 +23,7 @@ struct Pass {
     Program& prog;
     ParaFormControls& form;
     bool quiet;
+    std::vector<TakenAtLimit> taken;
 
     void Report(const ParaRec& p) {
         AddRangeErrMsg(prog, form, p.Code.Str(), prog.Msg(msg::kRangeReportLineEnd));
@@ -55,12 +56,18 @@ void TextBoxesToRec(Pass& pass) {
         pass.prog.settings.IsSVPara = IsSetValueTag(tag) ? 1 : 0;
         if (IsAbsent(st, k)) continue;
         ParaRec& p = st.Para[static_cast<std::size_t>(k)];
+        const std::string text = pass.form.Text(ref);
+        const bool given = pass.form.Given(ref);
+        const bool held = TextStandsForHeld(st, k, text, given);
         const std::optional<RangeResult> r =
-            BoxTextToValue(st, pass.form.Text(ref), k,
-                           {.setValue = pass.prog.settings.IsSVPara != 0, .given = pass.form.Given(ref)});
+            BoxTextToValue(st, text, k, {.setValue = pass.prog.settings.IsSVPara != 0, .given = given});
         if (!r) {
             pass.NoNumber(p);
             continue;
+        }
+        if (pass.quiet && r->Changed()) {
+            if (held) continue;
+            pass.taken.push_back({i, k, text});
         }
         pass.Take(p, r->ClampVal, !r->Changed());
         if (!pass.quiet && r->Changed() && row.Cnt < kParaCount)
@@ -122,14 +129,15 @@ void ChoicesToRec(Pass& pass, Ctl array) {
 
 }  // namespace
 
-void FormToRec(Program& prog, ParaFormControls& form, bool quiet) {
+std::vector<TakenAtLimit> FormToRec(Program& prog, ParaFormControls& form, bool quiet) {
     if (!quiet) prog.rangeErrors.RngErrList[static_cast<std::size_t>(prog.stations.CurSTNO)].Cnt = 0;
     DependCacheFromForm(prog.Cur(), form);
-    Pass pass{prog, form, quiet};
+    Pass pass{prog, form, quiet, {}};
     TextBoxesToRec(pass);
     TimeBoxesToRec(pass);
     ChoicesToRec(pass, Ctl::Combo1);
     ChoicesToRec(pass, Ctl::OnButton);
+    return std::move(pass.taken);
 }
 
 void ExcludeComParas(Program& prog) {

@@ -257,15 +257,26 @@ TEST_F(BadParaFile, RefusedWithTheReadMessageAndNothingAppliedOrTakenWhole) {
         const FormState before = Now();
         const std::string file = dir.Write("bad.vqm", bad).string();
         dialogs.Expect(test::ScriptedFileDialogs::Kind::Open, file);
-        // A refusal names the file; a copy that sets a part of the form says how much.
+        // A refusal names the file; a copy that sets a part of the form says how much, and one whose
+        // damaged digits lie outside their limits names them.
         const bool part = read.ok() && read.entriesSet < read.entries;
         prompts = test::ScriptedPrompter{};
-        if (!read.ok() || part) prompts.Expect(std::nullopt, Answer::Ok);
+        prompts.Expect(std::nullopt, Answer::Ok);
 
         LoadParaFile(prog, prompts, dialogs, mainWindow, form, dir.Path().string());
 
         EXPECT_TRUE(mainWindow.enabled);
-        EXPECT_TRUE(prompts.AllConsumed());
+        if (read.ok() && !part && !prompts.AllConsumed()) {
+            EXPECT_TRUE(prompts.shown.empty());
+        } else {
+            ASSERT_EQ(1u, prompts.shown.size());
+            const std::string& box = prompts.shown[0].text;
+            if (read.ok() && !part) {
+                EXPECT_NE(std::string::npos, box.find("\r\nOutside their limits, taken at the limit:\r\n"))
+                    << box;
+                EXPECT_EQ(std::string::npos, box.find("This file sets")) << box;
+            }
+        }
         if (!read.ok()) {
             ++refused;
             const std::string head = Msg(msg::kParaFileRead) + "\r\n" + file;

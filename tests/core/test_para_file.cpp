@@ -336,17 +336,19 @@ TEST_F(ParaFileTest, ABadFileShowsTheReadErrorWithItsLineAndAppliesNothing) {
         const char* tail;
         const char* where;
     } files[] = {
-        {"list index outside the list", "\":REV\",6\r\n", "line 3: number out of range"},
-        {"a text where an on/off value is expected", "\":PMV\",\"1\"\r\n", "line 3: not #TRUE# or #FALSE#"},
-        {"a text that is no number", "\":::P\",\"abc\"\r\n", "line 3: not a value its entry can take"},
-        {"a decimal in a hexadecimal box", "\"PAS1\",\"-1\"\r\n", "line 3: not a value its entry can take"},
+        {"list index outside the list", "\":REV\",6\r\n",
+         "line 3: number out of range for \":REV\" (its list takes -1 to 5)"},
+        {"a text where an on/off value is expected", "\":PMV\",\"1\"\r\n",
+         "line 3: not #TRUE# or #FALSE# for \":PMV\""},
+        {"a text that is no number", "\":::P\",\"abc\"\r\n", "line 3: not a value \":::P\" can take"},
+        {"a decimal in a hexadecimal box", "\"PAS1\",\"-1\"\r\n", "line 3: not a value \"PAS1\" can take"},
         {"a pair cut short", "\":REV\",", "line 3: the file ends too early"},
         {"an hours line without its minutes line", "\"SFTM\",\"2\"\r\n\"STNO\",\"3\"\r\n",
          "line 4: an hours line without the minutes line of its time"},
         {"an hours line at the end of the file", "\"SFTM\",\"2\"\r\n",
          "line 3: an hours line without the minutes line of its time"},
         {"a minutes line that is no number", "\"SFTM\",\"2\"\r\n\"SFTMm\",\"x\"\r\n",
-         "line 4: not a value its entry can take"},
+         "line 4: not a value \"SFTM\" can take"},
         {"a quote not closed", "\"STNO\",\"3\r\n", "line 3: unclosed quote"},
     };
     const FormState before = Now();
@@ -370,7 +372,8 @@ TEST_F(ParaFileTest, ABadFileShowsTheReadErrorWithItsLineAndAppliesNothing) {
 
 // What a technician may pick in the open dialog that is no whole parameter file of this form: a
 // file that sets no entry of the form is refused; one that sets a part of them is loaded and says
-// how many, the others keeping their values.
+// how many and which it leaves, the others keeping their values, and which of its tags no entry of
+// the form carries.
 TEST_F(ParaFileTest, AFileThatSetsNoEntryIsRefusedAndOneThatSetsAPartSaysSo) {
     std::ostringstream written;
     WriteParaFile(form, written);
@@ -391,9 +394,19 @@ TEST_F(ParaFileTest, AFileThatSetsNoEntryIsRefusedAndOneThatSetsAPartSaysSo) {
     const std::string anotherModel =
         "\"STNO\",\"42\"\r\n\"ZZ01\",\"1\"\r\n\":LOC\",2\r\n\"ZZ02\",3\r\n\"TIMU\",#TRUE#\r\n\"ZZ03\",#FALSE#"
         "\r\n";
-    const auto part = [&](int set) {
-        return "This file sets " + std::to_string(set) + " of the form's " + std::to_string(entries) +
-               " entries; the others keep their values.";
+    // The entries a file that sets `set` leaves: the first six tags of the whole file that it does
+    // not set (a minutes line belongs to its hours line), the others counted.
+    const auto part = [&](const std::set<std::string>& set) {
+        std::string left;
+        int named = 0;
+        for (std::size_t at = 0; at < whole.size() && named < 6; at = whole.find("\r\n", at) + 2) {
+            const std::string tag = whole.substr(at + 1, whole.find('"', at + 1) - at - 1);
+            if (set.contains(tag) || (tag.size() == 5 && tag.back() == 'm')) continue;
+            left += (named++ == 0 ? "\"" : ", \"") + tag + "\"";
+        }
+        return "This file sets " + std::to_string(set.size()) + " of the form's " + std::to_string(entries) +
+               " entries; the others keep their values: " + left + " and " +
+               std::to_string(entries - static_cast<int>(set.size()) - 6) + " more.";
     };
     const struct {
         const char* what;
@@ -404,8 +417,12 @@ TEST_F(ParaFileTest, AFileThatSetsNoEntryIsRefusedAndOneThatSetsAPartSaysSo) {
         {"empty", "", "it sets no entry of the form", {}},
         {"a note", "Oven line 1 checked\r\nby the night shift\r\n", "it sets no entry of the form", {}},
         {"a program's bytes", binary, std::nullopt, {}},
-        {"cut at a line end", whole.substr(0, cut), {}, part(static_cast<int>(tagsInCut.size()))},
-        {"another model's", anotherModel, {}, part(3)},
+        {"cut at a line end", whole.substr(0, cut), {}, part(tagsInCut)},
+        {"another model's",
+         anotherModel,
+         {},
+         part({"STNO", ":LOC", "TIMU"}) +
+             "\r\nPassed over, as no entry of the form carries them: \"ZZ01\", \"ZZ02\" and \"ZZ03\"."},
     };
     for (const auto& f : files) {
         SCOPED_TRACE(f.what);
@@ -414,9 +431,7 @@ TEST_F(ParaFileTest, AFileThatSetsNoEntryIsRefusedAndOneThatSetsAPartSaysSo) {
         const auto rev = static_cast<std::size_t>(List(":REV").index);
         WriteBytes(dir / "file.vqm", f.text);
         const std::string head = Msg(msg::kParaFileRead) + "\r\n" + In("file.vqm");
-        prompts.Expect(f.loaded.empty() && f.refused ? std::optional(head + ": " + *f.refused)
-                       : f.loaded.empty()            ? std::nullopt
-                                                     : std::optional(In("file.vqm") + "\r\n" + f.loaded),
+        prompts.Expect(f.loaded.empty() && f.refused ? std::optional(head + ": " + *f.refused) : std::nullopt,
                        Answer::Ok);
         Load(In("file.vqm"));
         const std::string shown = prompts.shown.back().text;
@@ -424,6 +439,9 @@ TEST_F(ParaFileTest, AFileThatSetsNoEntryIsRefusedAndOneThatSetsAPartSaysSo) {
             EXPECT_EQ(head, shown.substr(0, head.size()));
             EXPECT_EQ(before, Now());
         } else {
+            // The scrambled form's own values may be named first, as taken at their limits.
+            EXPECT_EQ(In("file.vqm") + "\r\n", shown.substr(0, In("file.vqm").size() + 2));
+            EXPECT_TRUE(shown.ends_with("\r\n" + f.loaded)) << shown;
             EXPECT_NE(before, Now());
             EXPECT_EQ(before.lists.at(rev), Now().lists.at(rev))
                 << "an entry the file does not set keeps its value";

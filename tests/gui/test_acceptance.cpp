@@ -155,16 +155,20 @@ TEST_F(Acceptance, ModbusDayWithThreeStations) {
     Type(Box(":::P"), QStringLiteral("20"));
     Type(Box("DP03"), QStringLiteral("0"));
     EXPECT_EQ(200, P(":::P").Value);
+    // It is taken at its limit, which the form shows, and the load says so.
     dialogs.Expect(Kind::Open, file);
+    prompts.Expect(file + "\r\nOutside their limits, taken at the limit:\r\n\":::D\" \"1000\" as 999.9",
+                   Answer::Ok);
     Click("btnLoad");
+    ASSERT_TRUE(prompts.AllConsumed()) << prompts.shown.back().text;
     EXPECT_EQ(QStringLiteral("12.3"), Box(":::P")->text());
     EXPECT_EQ(123, P(":::P").Value);
     EXPECT_EQ(maskWord, form->Text(Ref(Ctl::Text1, "DP03")));
-    EXPECT_EQ(QStringLiteral("1000"), Box(":::D")->text());
+    EXPECT_EQ(QStringLiteral("999.9"), Box(":::D")->text());
+    EXPECT_EQ(9999, P(":::D").Value);
 
-    // Download with that value above its limit: Yes writes its limit; the FIX follows.
+    // Download writes the form as it shows; the FIX follows.
     prompts.Expect(prog.Msg(msg::kDownloadConfirm), Answer::Ok);
-    prompts.Expect(std::nullopt, Answer::Yes);
     Click("btnDwnL");
     ASSERT_TRUE(prompts.AllConsumed()) << prompts.shown.back().text;
     EXPECT_TRUE(prog.xfer.XferOK);

@@ -674,5 +674,52 @@ TEST_F(TwoControllers, AFileLoadedIntoEachMakesThemAlike) {
     EXPECT_EQ(std::set<std::string>{}, Changed(Memory(1), Memory(2)));
 }
 
+// A controller holding values a parameter file cannot keep as they stand: a list, two pairs and a
+// decimal point outside their choices, and a deviation beyond the display. Saved and loaded back
+// into the same controller, then written: each box says what the file does not keep, the held
+// choices stay as the controller holds them, and the deviation is written at the display's limit
+// that the form showed.
+class HeldValuesInAFile : public TwoControllers {};
+
+TEST_F(HeldValuesInAFile, LoadedBackIntoTheSameControllerTheyStayOrWereNamed) {
+    SetInput(3, 1, -1999, 9999);
+    Set("REV", 7);
+    Set("STBY", 2);
+    Set("RMP", 2);
+    Set("DP_POS", 3);
+    Set("AR1", 9000);
+    Upload();
+    const std::string file = dir.filePath(QStringLiteral("plant.vqm")).toStdString();
+    dialogs.Expect(test::ScriptedFileDialogs::Kind::Save, file);
+    prompts.Expect(std::nullopt, Answer::Ok);
+    Click("btnSave");
+    prompts.Expect(std::nullopt, Answer::Ok);
+    Load(file);
+    ASSERT_TRUE(prompts.AllConsumed());
+    ASSERT_GE(prompts.shown.size(), 2u);
+    const std::string saved = prompts.shown[prompts.shown.size() - 2].text;
+    const std::string loaded = prompts.shown.back().text;
+    for (const char* held : {"\":REV\" holds 7", "\"STBY\" holds 2", "\":RMP\" holds 2", "\":PVD\" holds 3",
+                             "\":AR1\" shows 1079.8, a load takes 999.9"}) {
+        EXPECT_NE(std::string::npos, saved.find(held)) << saved;
+    }
+    EXPECT_NE(std::string::npos,
+              loaded.find("the others keep their values: \":REV\", \":PVD\", \"STBY\" and \":RMP\"."))
+        << loaded;
+    EXPECT_NE(std::string::npos, loaded.find("\r\n\":AR1\" \"1079.8\" as 999.9\r\n")) << loaded;
+    EXPECT_EQ(QStringLiteral("999.9"), Shown(":AR1"));
+    EXPECT_TRUE(form->Visible({Ctl::ChangMark, *form->FirstTagged(Ctl::block1_para, ":AR1")}));
+
+    // The range report lists the held choices; its Yes writes none of them.
+    prompts.Expect(prog.Msg(msg::kDownloadConfirm), Answer::Ok);
+    prompts.Expect(std::nullopt, Answer::Yes);
+    Click("btnDwnL");
+    EXPECT_TRUE(prompts.AllConsumed());
+    EXPECT_TRUE(prog.xfer.XferOK);
+    const std::pair<const char*, std::int32_t> held[] = {{":REV", 7}, {"STBY", 2}, {":RMP", 2}, {":PVD", 3}};
+    for (const auto& [code, value] : held) EXPECT_EQ(value, Held(P(code), true)) << code;
+    EXPECT_EQ(8334, Held(P(":AR1"), true));
+}
+
 }  // namespace
 }  // namespace vq
