@@ -206,7 +206,7 @@ TEST_F(Acceptance, ModbusDayWithThreeStations) {
 
     // Window > Multi: the parameters marked on station 2 to stations 1, 2 and 5.
     prompts.Expect(prog.Msg(msg::kMultiConfirm), Answer::Yes);
-    prompts.Expect(prog.Msg(msg::kMultiEnded), Answer::Ok);
+    prompts.Expect(prog.Msg(msg::kMultiEnded) + "\r\nAll 3 stations were written: 1, 2 and 5.", Answer::Ok);
     bool ran = false;
     test::WhenModal([&](QWidget* w) {
         auto* multi = dynamic_cast<MultiDwnDialog*>(w);

@@ -94,7 +94,7 @@ protected:
     void RunMulti(std::optional<Answer> report = std::nullopt) {
         prompts.Expect(prog.Msg(msg::kMultiConfirm), Answer::Yes);
         if (report) prompts.Expect(std::nullopt, *report);
-        prompts.Expect(prog.Msg(msg::kMultiEnded), Answer::Ok);
+        prompts.Expect(prog.Msg(msg::kMultiEnded) + "\r\nStation 1 was written.", Answer::Ok);
         test::WhenModal([](QWidget* w) {
             auto* multi = dynamic_cast<MultiDwnDialog*>(w);
             ASSERT_NE(nullptr, multi);
