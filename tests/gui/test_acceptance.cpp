@@ -201,6 +201,7 @@ TEST_F(Acceptance, ModbusDayWithThreeStations) {
     Click("btnUpL");
     ASSERT_TRUE(prog.Cur().UpLoaded);
     EXPECT_EQ(QStringLiteral("3.0"), Box(":::P")->text()) << "station 2 keeps the simulator's own values";
+    EXPECT_EQ(QStringLiteral("2"), Box("STNO")->text()) << "the controller at address 2 is station 2";
     Activate();
     Type(Box(":::P"), QStringLiteral("44.4"));
 
