@@ -403,6 +403,44 @@ TEST_F(MultiDwnSimTest, AnAbsentStationGetsARedLampAndTheRunGoesOn) {
     EXPECT_EQ(4321, Pb(4).OrgValue);
 }
 
+// The line lost at station 2 during its write, or at its FIX frame, with the real engine: the end
+// message says what the controller may hold, and its values stay marked as changed.
+TEST_F(MultiDwnSimTest, AStationLostDuringItsWriteOrItsFixKeepsItsMarks) {
+    const struct {
+        const char* name;
+        int from;  // station 2's request from which no reply comes: its read-back, write, FIX frame
+        const char* told;
+    } rows[] = {
+        {"write", 2,
+         "Station 2: the line failed during the write; it may now hold a part of the new values, in its "
+         "working memory only, not stored."},
+        {"FIX frame", 3,
+         "Station 2: written, but the FIX (store) command failed; it holds the new values in its working "
+         "memory only, not stored: they are lost at its next power cycle."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (int s : {0, 1, 4}) {
+            Pb(s).Value = 1000 + s;
+            Pb(s).OrgValue = 30;
+        }
+        ASSERT_EQ("ok", sim.Command(QStringLiteral("fault no-reply from %1 station 2").arg(row.from)));
+        auto dlg = OpenAndTick({0, 1, 4});
+        prompts.Expect(Msg(msg::kMultiConfirm), Answer::Yes);
+        prompts.Expect(Msg(msg::kMultiEnded) +
+                           "\r\n1 of 3 stations failed.\r\nWritten: stations 1 and 5.\r\n" + row.told +
+                           "\r\nIt keeps its changes marked: tick it and Down Load again.",
+                       Answer::Ok);
+        dlg->Command1()->click();
+        ASSERT_TRUE(prompts.AllConsumed());
+        EXPECT_EQ(lamp::kNg, dlg->Lamp(1));
+        EXPECT_EQ(Word(1001), sim.Dump(98, 100, false, 2)) << "the write was carried out";
+        EXPECT_EQ(30, Pb(1).OrgValue) << "still marked as changed";
+        EXPECT_EQ(1004, Pb(4).OrgValue);
+        ASSERT_EQ("ok", sim.Command(QStringLiteral("fault none")));
+    }
+}
+
 // While a station is written the bar moves by the whole step of each timer event, fractions
 // included; it is full when the run ends (here its final wait goes by on the test clock, with no
 // timer event) and back at 0 after.
