@@ -97,8 +97,8 @@ std::string RunReport(const std::vector<StationOutcome>& outcomes, bool stopped)
         const char* several;
     } kinds[] = {
         {StationEnd::NotWritten,
-         ": no answer, or a wrong one, before anything was written; it holds what it held.",
-         ": no answer, or a wrong one, before anything was written; they hold what they held."},
+         ": no answer, or a wrong one, before anything was written; it still holds its former values.",
+         ": no answer, or a wrong one, before anything was written; they still hold their former values."},
         {StationEnd::LineLostWriting,
          ": the line failed during the write; it may now hold a part of the new values, in its working "
          "memory only, not stored.",

@@ -257,7 +257,7 @@ TEST_F(MultiDwnTest, WritesEveryAddressOnceFromItsOwnRecordThenWaitsAndEnds) {
     prompts.Expect(Msg(msg::kMultiConfirm), Answer::Yes);
     prompts.Expect(
         Ended("1 of 3 stations failed.\r\nWritten: stations 1 and 5.\r\nStation 2: no answer, or a "
-              "wrong one, before anything was written; it holds what it held." +
+              "wrong one, before anything was written; it still holds its former values." +
               std::string(kKeepsIt)),
         Answer::Ok);
 
@@ -459,8 +459,8 @@ TEST_F(MultiDwnTest, FailedStationsKeepTheirChangeMarksAndTheEndMessageNamesThem
     prompts.Expect(
         Ended(
             "4 of 6 stations failed.\r\nWritten: stations 1 and 6."
-            "\r\nStations 2 and 5: no answer, or a wrong one, before anything was written; they hold what "
-            "they held."
+            "\r\nStations 2 and 5: no answer, or a wrong one, before anything was written; they still hold "
+            "their former values."
             "\r\nStation 3: the line failed during the write; it may now hold a part of the new values, in "
             "its working memory only, not stored."
             "\r\nStation 4 (address 9): written, but the FIX (store) command failed; it holds the new values "

@@ -390,8 +390,8 @@ TEST_F(MultiDwnSimTest, AnAbsentStationGetsARedLampAndTheRunGoesOn) {
     prompts.Expect(
         Msg(msg::kMultiEnded) +
             "\r\n1 of 2 stations failed.\r\nWritten: station 5.\r\nStation 4: no answer, or a wrong "
-            "one, before anything was written; it holds what it held.\r\nIt keeps its changes marked: "
-            "tick it and Down Load again.",
+            "one, before anything was written; it still holds its former values.\r\nIt keeps its changes "
+            "marked: tick it and Down Load again.",
         Answer::Ok);
     dlg->Command1()->click();
     EXPECT_TRUE(prompts.AllConsumed()) << "no message of the engine";
