@@ -103,11 +103,12 @@ bool AdjEngine::UpL() {
 
 int AdjEngine::DwnL(bool showMsg) {
     MemoryImage& image = prog_.image;
-    bool written = false;  // a word write has been sent
+    bool& written = prog_.xfer.Written;
+    written = false;
     const auto stop = [&](int result, int message) {
         ClosePort();
         prog_.xfer.XferOK = false;
-        if (showMsg) ShowFailure(prog_, prompter_, message, written);
+        if (showMsg) ShowFailure(prog_, prompter_, message, written ? kPartWritten : nullptr);
         return result;
     };
 
@@ -146,13 +147,13 @@ void AdjEngine::Fix() {
     const ParaRec* testCmd = ParaByName(prog_.stations.Cur(), "TEST_CMD");
     // Without the parameter there is no address for the FIX word; it goes nowhere.
     if (testCmd == nullptr || testCmd->Adr < 0 || testCmd->Adr > kMaxAdr) {
-        ShowFailure(prog_, prompter_, msg::kCommError);
+        ShowFailure(prog_, prompter_, msg::kCommError, kNotStored);
         return;
     }
     const int adr = testCmd->Adr;
     const auto fail = [&](int message) {
         ClosePort();
-        ShowFailure(prog_, prompter_, message);
+        ShowFailure(prog_, prompter_, message, kNotStored);
     };
 
     PortSession session(port_);

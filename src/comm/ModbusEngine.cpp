@@ -120,7 +120,7 @@ bool ModbusEngine::UpL() {
 
 int ModbusEngine::DwnL(bool showMsg) {
     PortSession session(port_);
-    written_ = false;
+    prog_.xfer.Written = false;
     Stop stop = Stop::CommError;
     if (RegionFits() && OpenPort()) {
         MemoryImage& image = prog_.image;
@@ -138,8 +138,9 @@ int ModbusEngine::DwnL(bool showMsg) {
     }
     port_.Close();
     prog_.xfer.XferOK = stop == Stop::None;
-    if (showMsg && stop == Stop::CommError) ShowFailure(prog_, prompter_, msg::kCommError, written_);
-    if (showMsg && stop == Stop::Break) ShowFailure(prog_, prompter_, msg::kStopped, written_);
+    const char* part = prog_.xfer.Written ? kPartWritten : nullptr;
+    if (showMsg && stop == Stop::CommError) ShowFailure(prog_, prompter_, msg::kCommError, part);
+    if (showMsg && stop == Stop::Break) ShowFailure(prog_, prompter_, msg::kStopped, part);
     switch (stop) {
         case Stop::None:
             return 0;
@@ -167,9 +168,9 @@ void ModbusEngine::Fix() {
     }
     port_.Close();
     if (failed) {
-        ShowFailure(prog_, prompter_, msg::kCommError);
+        ShowFailure(prog_, prompter_, msg::kCommError, kNotStored);
     } else if (!done) {
-        ShowFailure(prog_, prompter_, msg::kFixNotDone);
+        ShowFailure(prog_, prompter_, msg::kFixNotDone, kNotStored);
     }
 }
 
@@ -243,7 +244,7 @@ ModbusEngine::Stop ModbusEngine::WriteRegion() {
         Bytes data;
         data.reserve(static_cast<std::size_t>(n));
         std::transform(first, first + n, std::back_inserter(data), [](const EpDatRec& r) { return r.Dat; });
-        written_ = true;
+        prog_.xfer.Written = true;
         if (Trans(BlockWriteRequest(station, static_cast<std::uint16_t>(adr), data), kBlockWriteReplyLen) !=
             CommErr::Ok) {
             return Stop::CommError;

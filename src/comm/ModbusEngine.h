@@ -44,7 +44,7 @@ public:
     // when showMsg.
     int DwnL(bool showMsg) override;
     // FIX command, the pause with the port closed, then polls until done. The communication-error or
-    // FIX-not-done message on failure.
+    // FIX-not-done message on failure, which says that the values are not stored.
     void Fix() override;
     // DwnL without messages, then the FIX command alone when FixAfterMulti; sets the multi result.
     void MultiDwnOne() override;
@@ -81,7 +81,6 @@ private:
     Prompter& prompter_;
     ModbusFixTiming fix_;
     Transaction trans_;
-    bool written_ = false;  // the download has sent a block write
 };
 
 }  // namespace vq

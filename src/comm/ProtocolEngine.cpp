@@ -4,10 +4,10 @@
 
 namespace vq {
 
-void ProtocolEngine::ShowFailure(Program& prog, Prompter& prompter, int index, bool partWritten) const {
+void ProtocolEngine::ShowFailure(Program& prog, Prompter& prompter, int index, const char* lastLine) const {
     if (progress_ && progress_->IsLoaded()) progress_->Hide();
     std::string text = index == msg::kCommError ? CommErrorText(prog) : prog.Msg(index);
-    if (partWritten) text += std::string("\r\n") + kPartWritten;
+    if (lastLine) text += std::string("\r\n") + lastLine;
     ShowText(prompter, prog, text);
 }
 

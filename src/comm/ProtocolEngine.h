@@ -19,6 +19,12 @@ inline constexpr const char* kPartWritten =
     "The controller may now hold a part of the new values, in its working memory only. DownLoad again to "
     "write them all.";
 
+// The last line of a FIX that was not confirmed after a download that wrote everything: the values
+// are in working memory without the store.
+inline constexpr const char* kNotStored =
+    "The controller holds the new values in its working memory only, not stored: they are lost at its next "
+    "power cycle. DownLoad again to store them.";
+
 // The operations one protocol tick runs for a request. Each opens the serial port at its start and
 // closes it at its end, on failure too, and shows its own messages.
 class ProtocolEngine {
@@ -32,7 +38,8 @@ public:
     virtual bool UpL() = 0;
     // Writes the packed image; 0 done, 1 communication error, 2 stopped. Sets XferOK.
     virtual int DwnL(bool showMsg) = 0;
-    // FIX (store) command, the 6 s pause and the polls; reports only through its messages.
+    // FIX (store) command, the 6 s pause and the polls, after a download that wrote everything;
+    // reports only through its messages, which end with kNotStored where the store was not confirmed.
     virtual void Fix() = 0;
     // One station of a multi-station download (MODBUS only); sets the multi-station result.
     virtual void MultiDwnOne() {}
@@ -43,9 +50,9 @@ public:
 
 protected:
     // The message that ends an operation (communication error, stopped, FIX not done), with the
-    // progress dialog out of sight first. After a download that sent a write, a last line says that
-    // the controller may hold a part of the new values.
-    void ShowFailure(Program& prog, Prompter& prompter, int index, bool partWritten = false) const;
+    // progress dialog out of sight first, and a last line where there is one (kPartWritten,
+    // kNotStored).
+    void ShowFailure(Program& prog, Prompter& prompter, int index, const char* lastLine = nullptr) const;
 
 private:
     ProgressView* progress_ = nullptr;

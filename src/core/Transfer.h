@@ -21,6 +21,8 @@ struct Transfer {
     bool FixAfterMulti = false;
     bool BreakReq = false;
     bool XferOK = false;
+    // The last download sent a write: the controller may hold a part of what was packed.
+    bool Written = false;
     bool TimerBusy = false;
     MultiResult Result = MultiResult::Done;
     CommErr LastErr = CommErr::Ok;

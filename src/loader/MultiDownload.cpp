@@ -1,6 +1,10 @@
 #include "loader/MultiDownload.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "comm/ModbusEngine.h"
 #include "comm/Waits.h"
@@ -13,6 +17,122 @@
 
 namespace vq {
 namespace {
+
+// How a selected station came out of the run, as its end message tells it.
+enum class StationEnd {
+    Written,          // written and its FIX frame sent
+    NotWritten,       // a communication error before anything was written
+    LineLostWriting,  // a communication error once a part was written
+    NotStored,        // written whole, its FIX frame failed
+    StoppedWriting,   // the user stopped it once a part was written
+    Left,             // not reached, or stopped before anything was written
+};
+
+struct StationOutcome {
+    int slot;
+    int address;
+    StationEnd end;
+};
+
+StationEnd EndOf(const Transfer& x) {
+    switch (x.Result) {
+        case MultiResult::Done:
+            return StationEnd::Written;
+        case MultiResult::CommError:
+            if (x.XferOK) return StationEnd::NotStored;
+            return x.Written ? StationEnd::LineLostWriting : StationEnd::NotWritten;
+        case MultiResult::Stopped:
+            break;
+    }
+    return x.Written ? StationEnd::StoppedWriting : StationEnd::Left;
+}
+
+// "2, 3 and 9 (address 7)": the slots' station numbers, and the address each was written to where
+// that differs.
+std::string Numbers(const std::vector<StationOutcome>& list) {
+    std::string out;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (i > 0) out += i + 1 == list.size() ? " and " : ", ";
+        out += std::to_string(list[i].slot + 1);
+        if (list[i].address != list[i].slot + 1) out += " (address " + std::to_string(list[i].address) + ")";
+    }
+    return out;
+}
+
+// "station 2", "Stations 2 and 3".
+std::string StationList(const std::vector<StationOutcome>& list, bool capital) {
+    return std::string(capital ? "Station" : "station") + (list.size() > 1 ? "s " : " ") + Numbers(list);
+}
+
+// The lines after the end message (kMultiEnded), or after kStopped when the user stopped the run:
+// which stations were written and, for each of the others, what its controller now holds.
+std::string RunReport(const std::vector<StationOutcome>& outcomes, bool stopped) {
+    const auto with = [&](StationEnd end) {
+        std::vector<StationOutcome> out;
+        std::copy_if(outcomes.begin(), outcomes.end(), std::back_inserter(out),
+                     [end](const StationOutcome& o) { return o.end == end; });
+        return out;
+    };
+    const std::vector<StationOutcome> written = with(StationEnd::Written);
+    std::string text;
+    if (!stopped && written.size() == outcomes.size()) {
+        if (written.size() == 1) return "\r\n" + StationList(written, true) + " was written.";
+        return "\r\nAll " + std::to_string(written.size()) + " stations were written: " + Numbers(written) +
+               ".";
+    }
+    if (!stopped && outcomes.size() > 1) {
+        text += "\r\n" + std::to_string(outcomes.size() - written.size()) + " of " +
+                std::to_string(outcomes.size()) + " stations failed.";
+    }
+    if (!written.empty()) {
+        text += "\r\nWritten: " + StationList(written, false) + ".";
+    } else if (stopped) {
+        text += "\r\nNo station was written.";
+    }
+
+    // What each kind of end leaves in the controller, for one station and for several.
+    const struct {
+        StationEnd end;
+        const char* one;
+        const char* several;
+    } kinds[] = {
+        {StationEnd::NotWritten,
+         ": no answer, or a wrong one, before anything was written; it still holds its former values.",
+         ": no answer, or a wrong one, before anything was written; they still hold their former values."},
+        {StationEnd::LineLostWriting,
+         ": the line failed during the write; it may now hold a part of the new values, in its working "
+         "memory only, not stored.",
+         ": the line failed during the write; they may now hold a part of the new values, in their working "
+         "memory only, not stored."},
+        {StationEnd::NotStored,
+         ": written, but the FIX (store) command failed; it holds the new values in its working memory only, "
+         "not stored: they are lost at its next power cycle.",
+         ": written, but the FIX (store) command failed; they hold the new values in their working memory "
+         "only, not stored: they are lost at their next power cycle."},
+        {StationEnd::StoppedWriting,
+         ": stopped during the write; it may now hold a part of the new values, in its working memory only, "
+         "not stored.",
+         ": stopped during the write; they may now hold a part of the new values, in their working memory "
+         "only, not stored."},
+        {StationEnd::Left, ": not written.", ": not written."},
+    };
+    std::size_t others = 0;
+    for (const auto& k : kinds) {
+        const std::vector<StationOutcome> list = with(k.end);
+        if (list.empty()) continue;
+        others += list.size();
+        text += "\r\n" + StationList(list, true) + (list.size() == 1 ? k.one : k.several);
+    }
+    if (others == 1) text += "\r\nIt keeps its changes marked: tick it and Down Load again.";
+    if (others > 1) text += "\r\nThey keep their changes marked: tick them and Down Load again.";
+    return text;
+}
+
+std::vector<std::int32_t> HeldValues(const StationRec& st) {
+    std::vector<std::int32_t> held;
+    for (const ParaRec& p : st.Para) held.push_back(p.OrgValue);
+    return held;
+}
 
 // Every station is written from its own record; only what to write comes from the current one.
 void CopyMarks(StationTable& stn) {
@@ -60,25 +180,41 @@ struct BarPlan {
     double stationSec;
 };
 
-// Writes the selected slots in ascending order. False when the user stopped the run.
+// Writes the selected slots in ascending order, each one's outcome into `outcomes`. False when the
+// user stopped the run; the slots not reached are then left.
 bool WriteStations(Program& prog, Prompter& prompter, Clock& clock, ParaFormControls& form, MultiDwnView& dlg,
-                   const std::vector<bool>& ticked, const std::vector<bool>& sel, int saved, BarPlan plan) {
+                   const std::vector<bool>& ticked, const std::vector<bool>& sel, int saved, BarPlan plan,
+                   std::vector<StationOutcome>& outcomes) {
     StationTable& stn = prog.stations;
     int done = 0;
+    bool stopped = false;
     for (int s = 0; s < kMultiSlots; ++s) {
         stn.CurSTNO = static_cast<std::int16_t>(s);
         if (!sel[static_cast<std::size_t>(s)]) {
-            if (ticked[static_cast<std::size_t>(s)]) dlg.SetLamp(s, RepeatedLamp(stn, dlg, s));
+            if (ticked[static_cast<std::size_t>(s)] && !stopped) dlg.SetLamp(s, RepeatedLamp(stn, dlg, s));
             continue;
         }
+        StationOutcome& outcome = outcomes.emplace_back(StationOutcome{s, stn[s].STNO, StationEnd::Left});
+        if (stopped) continue;
         dlg.ShowTab(s / kMultiSlotsPerTab);
         dlg.SetCountCaption(kMultiStationTitle, std::to_string(s + 1));
         LoadDefCur(prog, prompter, prog.settings.DefFileName);
-        if (!RequestStation(prog, prompter, clock)) return false;
-        if (!prog.xfer.XferOK) stn[s].UpLoaded = false;
+        // What the controller was known to hold, for a station that is not written whole: it may hold
+        // a part of the new values, so every value changed stays marked as changed, as after a failed
+        // DownLoad.
+        const std::vector<std::int32_t> held = HeldValues(stn[s]);
+        if (!RequestStation(prog, prompter, clock)) {
+            stopped = true;
+            continue;
+        }
+        outcome.end = EndOf(prog.xfer);
+        if (outcome.end != StationEnd::Written) {
+            for (std::size_t k = 0; k < held.size(); ++k) stn[s].Para[k].OrgValue = held[k];
+        }
         switch (prog.xfer.Result) {
             case MultiResult::Stopped:
-                return false;
+                stopped = true;
+                continue;
             case MultiResult::CommError:
                 dlg.SetLamp(s, lamp::kNg);
                 break;
@@ -93,7 +229,7 @@ bool WriteStations(Program& prog, Prompter& prompter, Clock& clock, ParaFormCont
         }
         dlg.RaiseBar(MultiBarAfter(++done, plan.stations, plan.stationSec));
     }
-    return true;
+    return !stopped;
 }
 
 void RunStations(Program& prog, Prompter& prompter, Clock& clock, ParaFormControls& form, MultiDwnView& dlg,
@@ -106,12 +242,17 @@ void RunStations(Program& prog, Prompter& prompter, Clock& clock, ParaFormContro
     const BarPlan plan{static_cast<int>(std::count(sel.begin(), sel.end(), true)),
                        MultiStationSeconds(prog.Cur())};
     dlg.StartBar(MultiBarStep(plan.stations, plan.stationSec));
-    if (WriteStations(prog, prompter, clock, form, dlg, ticked, sel, saved, plan)) {
+    std::vector<StationOutcome> outcomes;
+    if (WriteStations(prog, prompter, clock, form, dlg, ticked, sel, saved, plan, outcomes)) {
         WaitSec(clock, kMultiFinalWaitSec);
         // Full however long the steps took and however many timer events came.
         dlg.RaiseBar(kMultiBarMax);
         dlg.SetBusyCursor(false);
-        ShowMsg(prompter, prog, msg::kMultiEnded);
+        ShowText(prompter, prog, prog.Msg(msg::kMultiEnded) + RunReport(outcomes, false));
+    } else {
+        dlg.StopBar();
+        dlg.SetBusyCursor(false);
+        ShowText(prompter, prog, prog.Msg(msg::kStopped) + RunReport(outcomes, true));
     }
     dlg.StopBar();
 }

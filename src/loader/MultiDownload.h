@@ -57,9 +57,11 @@ inline constexpr Rgb kNone = colour::kWhite;
 // anywhere), the marks are copied to every station, and each selected slot's record is written
 // through the MODBUS tick to its own address, followed by the FIX frame; its lamp shows the outcome
 // and a slot with a repeated address copies the lamp of the last slot before it with that address.
-// The bar is full when the run ends. A Cancel is asked about (kBreakQuestion); OK ends the run without the
-// final wait and without the end message (kMultiEnded). CurSTNO is restored and FixAfterMulti cleared in
-// every outcome.
+// A station not written whole and stored keeps its values marked as changed, as a failed DownLoad
+// does. The bar is full when the run ends; the end message (kMultiEnded) says which stations were
+// written and, for each that failed, what its controller may now hold. A Cancel is asked about
+// (kBreakQuestion); OK ends the run without the final wait, with kStopped and the same account of
+// the stations. CurSTNO is restored and FixAfterMulti cleared in every outcome.
 void MultiDwnLMain(Program& prog, Prompter& prompter, Clock& clock, ParaFormControls& form,
                    MultiDwnView& dlg);
 

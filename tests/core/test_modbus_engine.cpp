@@ -261,7 +261,7 @@ TEST_F(ModbusEngineTest, PortThatCannotBeOpenedIsACommunicationErrorEverywhere) 
     prompts.Expect(box, Answer::Ok);
     EXPECT_EQ(1, engine.DwnL(true));
     EXPECT_EQ(1, engine.DwnL(false));
-    prompts.Expect(box, Answer::Ok);
+    prompts.Expect(box + "\r\n" + kNotStored, Answer::Ok);
     engine.Fix();
     engine.MultiDwnOne();
     EXPECT_EQ(MultiResult::CommError, prog.xfer.Result);
@@ -280,7 +280,7 @@ TEST_F(ModbusEngineTest, StationAddressOutside1To255IsNeverSent) {
         prompts.Expect(Msg(msg::kCommError), Answer::Ok);
         EXPECT_FALSE(engine.UpL());
         EXPECT_EQ(1, engine.DwnL(false));
-        prompts.Expect(Msg(msg::kCommError), Answer::Ok);
+        prompts.Expect(Msg(msg::kCommError) + "\r\n" + kNotStored, Answer::Ok);
         engine.Fix();
     }
     EXPECT_TRUE(port.written.empty());
@@ -550,7 +550,8 @@ TEST_F(ModbusEngineTest, FixDoneAtOnceAtPoll51OrNever) {
         clock.onEvents = [&] {
             if (!port.IsOpen()) closedAt.push_back(clock.Now());
         };
-        if (c.notDoneMsg) prompts.Expect(Msg(msg::kFixNotDone), Answer::Ok);
+        // Written but not stored: the box says so.
+        if (c.notDoneMsg) prompts.Expect(Msg(msg::kFixNotDone) + "\r\n" + kNotStored, Answer::Ok);
         const double t0 = clock.Now();
         engine.Fix();
         clock.onEvents = nullptr;
@@ -577,7 +578,7 @@ TEST_F(ModbusEngineTest, FixCommunicationErrorInCommandOrPoll) {
             if (n >= failing) return Reply{};
             return std::nullopt;
         };
-        prompts.Expect(Msg(msg::kCommError), Answer::Ok);
+        prompts.Expect(Msg(msg::kCommError) + "\r\n" + kNotStored, Answer::Ok);
         engine.Fix();
         EXPECT_EQ(static_cast<std::size_t>(failing + 3), port.written.size());
         ExpectPortClosedAfterEveryOpen();
@@ -654,7 +655,7 @@ TEST_F(ModbusDownloadTest, MultiStepSecondsIsTheTimeOfAStepAnsweredAtOnce) {
 TEST_F(ModbusEngineTest, EveryFailureMessageIsShownWithThePortClosed) {
     std::vector<test::FailureRun> runs = test::EngineFailureRuns(engine, false);
     const auto download = [&] { EXPECT_EQ(1, engine.DwnL(true)); };
-    runs.push_back({"download write without reply", 3, false, download, {msg::kCommError}, true});
+    runs.push_back({"download write without reply", 3, false, download, {msg::kCommError}, kPartWritten});
     Region(0, 240);  // two block reads, four block writes
     prompts.WatchPort(port);
     for (const test::FailureRun& r : runs) {

@@ -88,7 +88,14 @@ public:
 };
 
 // What one controller on the line does with a multi-station step.
-enum class Outcome { Done, DownloadFails, FixFails, UserStops };
+enum class Outcome {
+    Done,
+    DownloadFails,         // before anything was written
+    DownloadFailsWriting,  // once a part was written
+    FixFails,              // written whole, the FIX frame failed
+    UserStops,             // before anything was written
+    UserStopsWriting,      // once a part was written
+};
 
 // The MODBUS engine's multi-station step as the driver sees it: the tick has packed the current
 // record; the outcome goes by the address written to.
@@ -118,9 +125,11 @@ public:
         const auto it = outcomes.find(st.STNO);
         const Outcome o = it == outcomes.end() ? Outcome::Done : it->second;
         prog_.xfer.XferOK = o == Outcome::Done || o == Outcome::FixFails;
-        prog_.xfer.Result = o == Outcome::Done        ? MultiResult::Done
-                            : o == Outcome::UserStops ? MultiResult::Stopped
-                                                      : MultiResult::CommError;
+        prog_.xfer.Written = o != Outcome::DownloadFails && o != Outcome::UserStops;
+        prog_.xfer.Result = o == Outcome::Done ? MultiResult::Done
+                            : o == Outcome::UserStops || o == Outcome::UserStopsWriting
+                                ? MultiResult::Stopped
+                                : MultiResult::CommError;
     }
 
     std::vector<int> Addresses() const {
@@ -168,6 +177,13 @@ protected:
     ParaRec& PAt(int station, const std::string& code) {
         return prog.stations[station].Para[static_cast<std::size_t>(K(code))];
     }
+    // The end message with the account of the stations.
+    std::string Ended(const std::string& report) { return Msg(msg::kMultiEnded) + "\r\n" + report; }
+    std::string Stopped(const std::string& report) { return Msg(msg::kStopped) + "\r\n" + report; }
+
+    static constexpr const char* kKeepsIt = "\r\nIt keeps its changes marked: tick it and Down Load again.";
+    static constexpr const char* kKeepThem =
+        "\r\nThey keep their changes marked: tick them and Down Load again.";
 
     test::FakeClock clock;
     LineEngine engine{prog, clock};
@@ -239,7 +255,11 @@ TEST_F(MultiDwnTest, WritesEveryAddressOnceFromItsOwnRecordThenWaitsAndEnds) {
     engine.outcomes[2] = Outcome::DownloadFails;
     view.Tick({0, 1, 2, 4});
     prompts.Expect(Msg(msg::kMultiConfirm), Answer::Yes);
-    prompts.Expect(Msg(msg::kMultiEnded), Answer::Ok);
+    prompts.Expect(
+        Ended("1 of 3 stations failed.\r\nWritten: stations 1 and 5.\r\nStation 2: no answer, or a "
+              "wrong one, before anything was written; it still holds its former values." +
+              std::string(kKeepsIt)),
+        Answer::Ok);
 
     dlg.DownLoad();
 
@@ -262,9 +282,7 @@ TEST_F(MultiDwnTest, WritesEveryAddressOnceFromItsOwnRecordThenWaitsAndEnds) {
     EXPECT_EQ(lamp::kNg, view.lamps[2]) << "a repeated address copies the lamp of its first slot";
     EXPECT_EQ(lamp::kNone, view.lamps[3]);
     EXPECT_EQ(lamp::kOk, view.lamps[4]);
-    EXPECT_TRUE(prog.stations[0].UpLoaded);
-    EXPECT_FALSE(prog.stations[1].UpLoaded);
-    EXPECT_TRUE(prog.stations[2].UpLoaded) << "a repeated slot is not written";
+    for (int s : {0, 1, 2, 4}) EXPECT_TRUE(prog.stations[s].UpLoaded) << "its change marks stay in sight";
     EXPECT_EQ((std::vector<std::string>{"1", "2", "5"}), view.stationsShown);
     EXPECT_EQ(MultiBarStep(3, MultiStationSeconds(St())), view.barStep) << "three addresses";
     EXPECT_GE(clock.Now() - engine.calls.back().at, kMultiFinalWaitSec);
@@ -299,7 +317,7 @@ TEST_F(MultiDwnTest, MarksOfTheCurrentStationReachEveryStationOnlyAfterTheConfir
     // Stations not written keep the copied marks until their own next download.
     view.Tick({1});
     prompts.Expect(Msg(msg::kMultiConfirm), Answer::Yes);
-    prompts.Expect(Msg(msg::kMultiEnded), Answer::Ok);
+    prompts.Expect(Ended("Station 2 was written."), Answer::Ok);
     dlg.DownLoad();
     EXPECT_TRUE(PAt(7, "FNSV").WrtFlag);
     EXPECT_FALSE(PAt(7, "STNO").WrtFlag);
@@ -316,7 +334,8 @@ TEST_F(MultiDwnTest, ValuesOutOfRangeAreWrittenNowhere) {
         view.Tick({0, 5});
         prompts.Expect(Msg(msg::kMultiConfirm), Answer::Yes);
         prompts.Expect(report, goOn ? Answer::Yes : Answer::No);
-        prompts.Expect(Msg(goOn ? msg::kMultiEnded : msg::kStopped), Answer::Ok);
+        prompts.Expect(goOn ? Ended("All 2 stations were written: 1 and 6.") : Msg(msg::kStopped),
+                       Answer::Ok);
         dlg.DownLoad();
         EXPECT_TRUE(prompts.AllConsumed());
         ASSERT_EQ(goOn ? 2u : 0u, engine.calls.size());
@@ -335,7 +354,19 @@ TEST_F(MultiDwnTest, CancelDuringARunIsAskedAboutBeforeTheNextStation) {
         Answer answer;
         std::vector<int> written;
         bool ended;  // the final wait and the end message
-    } cases[] = {{"OK stops", Answer::Ok, {1}, false}, {"Cancel goes on", Answer::Cancel, {1, 5, 9}, true}};
+        std::string told;
+    } cases[] = {
+        {"OK stops",
+         Answer::Ok,
+         {1},
+         false,
+         Stopped("Written: station 1.\r\nStations 5 and 9: not written." + std::string(kKeepThem))},
+        {"Cancel goes on",
+         Answer::Cancel,
+         {1, 5, 9},
+         true,
+         Ended("All 3 stations were written: 1, 5 and 9.")},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         engine.calls.clear();
@@ -348,7 +379,7 @@ TEST_F(MultiDwnTest, CancelDuringARunIsAskedAboutBeforeTheNextStation) {
         view.Tick({0, 4, 8});
         prompts.Expect(Msg(msg::kMultiConfirm), Answer::Yes);
         prompts.Expect(Msg(msg::kBreakQuestion), c.answer);
-        if (c.ended) prompts.Expect(Msg(msg::kMultiEnded), Answer::Ok);
+        prompts.Expect(c.told, Answer::Ok);
         const double t0 = clock.Now();
         dlg.DownLoad();
         EXPECT_TRUE(prompts.AllConsumed());
@@ -382,6 +413,8 @@ TEST_F(MultiDwnTest, NoStationIsWrittenWhileTheStopQuestionIsOpen) {
     view.Tick({0, 1});
     prompts.Expect(Msg(msg::kMultiConfirm), Answer::Yes);
     prompts.Expect(Msg(msg::kBreakQuestion), Answer::Ok);
+    prompts.Expect(Stopped("Written: station 1.\r\nStation 2: not written." + std::string(kKeepsIt)),
+                   Answer::Ok);
     running.DownLoad();
     EXPECT_TRUE(prompts.AllConsumed());
     EXPECT_EQ(std::vector<int>{1}, engine.Addresses());
@@ -393,13 +426,81 @@ TEST_F(MultiDwnTest, TheEnginesOwnStopEndsTheRun) {
     engine.outcomes[5] = Outcome::UserStops;
     view.Tick({4, 6});
     prompts.Expect(Msg(msg::kMultiConfirm), Answer::Yes);
+    prompts.Expect(
+        Stopped("No station was written.\r\nStations 5 and 7: not written." + std::string(kKeepThem)),
+        Answer::Ok);
+    const double t0 = clock.Now();
     dlg.DownLoad();
-    EXPECT_TRUE(prompts.AllConsumed()) << "neither the end message nor one of the engine";
+    EXPECT_TRUE(prompts.AllConsumed()) << "no end message, no message of the engine";
+    EXPECT_LT(clock.Now() - t0, kMultiFinalWaitSec) << "no final wait";
     EXPECT_EQ(std::vector<int>{5}, engine.Addresses());
     EXPECT_EQ(lamp::kNone, view.lamps[4]);
-    EXPECT_FALSE(prog.stations[4].UpLoaded);
+    EXPECT_TRUE(prog.stations[4].UpLoaded);
     EXPECT_FALSE(view.barRunning);
     EXPECT_EQ(0, prog.stations.CurSTNO);
+}
+
+// A station not written whole and stored keeps every value changed marked as changed, as after a
+// failed DownLoad: its controller may hold any part of them. The end message counts and names the
+// stations that failed, with what each may now hold.
+TEST_F(MultiDwnTest, FailedStationsKeepTheirChangeMarksAndTheEndMessageNamesThem) {
+    prog.stations[3].STNO = 9;
+    engine.outcomes = {{2, Outcome::DownloadFails},
+                       {3, Outcome::DownloadFailsWriting},
+                       {9, Outcome::FixFails},
+                       {5, Outcome::DownloadFails}};
+    for (int s = 1; s <= 5; ++s) {
+        prog.stations[s].UpLoaded = true;
+        PAt(s, "FNSV").Value = 100 * s;
+        PAt(s, "FNSV").OrgValue = 7;  // what the controller was known to hold
+    }
+    view.Tick({0, 1, 2, 3, 4, 5});
+    prompts.Expect(Msg(msg::kMultiConfirm), Answer::Yes);
+    prompts.Expect(
+        Ended(
+            "4 of 6 stations failed.\r\nWritten: stations 1 and 6."
+            "\r\nStations 2 and 5: no answer, or a wrong one, before anything was written; they still hold "
+            "their former values."
+            "\r\nStation 3: the line failed during the write; it may now hold a part of the new values, in "
+            "its working memory only, not stored."
+            "\r\nStation 4 (address 9): written, but the FIX (store) command failed; it holds the new values "
+            "in its working memory only, not stored: they are lost at its next power cycle." +
+            std::string(kKeepThem)),
+        Answer::Ok);
+    dlg.DownLoad();
+    EXPECT_TRUE(prompts.AllConsumed());
+    for (int s = 1; s <= 4; ++s) {
+        SCOPED_TRACE(s);
+        EXPECT_EQ(lamp::kNg, view.lamps[static_cast<std::size_t>(s)]);
+        EXPECT_EQ(100 * s, PAt(s, "FNSV").Value);
+        EXPECT_EQ(7, PAt(s, "FNSV").OrgValue) << "still marked as changed";
+        EXPECT_TRUE(prog.stations[s].UpLoaded) << "the marks stay in sight";
+    }
+    EXPECT_EQ(lamp::kOk, view.lamps[5]);
+    EXPECT_EQ(500, PAt(5, "FNSV").OrgValue) << "written: no longer a change";
+    EXPECT_EQ(P("FNSV").Value, P("FNSV").OrgValue);
+}
+
+// Stopped by the user while a station was written: the box says which stations were written, that
+// the one being written may hold a part of the new values, and which were not reached. The stopped
+// station keeps its marks.
+TEST_F(MultiDwnTest, AStopDuringAWriteSaysWhatTheStoppedStationMayHold) {
+    engine.outcomes[2] = Outcome::UserStopsWriting;
+    PAt(1, "FNSV").Value = 100;
+    PAt(1, "FNSV").OrgValue = 7;
+    view.Tick({0, 1, 2});
+    prompts.Expect(Msg(msg::kMultiConfirm), Answer::Yes);
+    prompts.Expect(
+        Stopped("Written: station 1.\r\nStation 2: stopped during the write; it may now hold a part of "
+                "the new values, in its working memory only, not stored.\r\nStation 3: not written." +
+                std::string(kKeepThem)),
+        Answer::Ok);
+    dlg.DownLoad();
+    EXPECT_TRUE(prompts.AllConsumed());
+    EXPECT_EQ((std::vector<int>{1, 2}), engine.Addresses());
+    EXPECT_EQ(7, PAt(1, "FNSV").OrgValue);
+    EXPECT_FALSE(view.barRunning || view.busy);
+    EXPECT_FALSE(dlg.DwnFlag());
 }
 
 TEST_F(MultiDwnTest, AFailedFixFrameIsARedLampButTheStationKeepsItsUpload) {
@@ -407,7 +508,12 @@ TEST_F(MultiDwnTest, AFailedFixFrameIsARedLampButTheStationKeepsItsUpload) {
     engine.outcomes[1] = Outcome::FixFails;
     view.Tick({0});
     prompts.Expect(Msg(msg::kMultiConfirm), Answer::Yes);
-    prompts.Expect(Msg(msg::kMultiEnded), Answer::Ok);
+    prompts.Expect(
+        Ended("Station 1: written, but the FIX (store) command failed; it "
+              "holds the new values in its working memory only, not stored: they are lost at its next "
+              "power cycle." +
+              std::string(kKeepsIt)),
+        Answer::Ok);
     dlg.DownLoad();
     EXPECT_EQ(lamp::kNg, view.lamps[0]);
     EXPECT_TRUE(prog.stations[0].UpLoaded);
@@ -420,7 +526,7 @@ TEST_F(MultiDwnTest, TheFormShowsWhatTheControllerAtItsAddressNowHolds) {
     PAt(7, ":::I").Value = 77;
     view.Tick({7});
     prompts.Expect(Msg(msg::kMultiConfirm), Answer::Yes);
-    prompts.Expect(Msg(msg::kMultiEnded), Answer::Ok);
+    prompts.Expect(Ended("Station 8 (address 1) was written."), Answer::Ok);
     dlg.DownLoad();
     EXPECT_EQ(std::vector<int>{1}, engine.Addresses());
     EXPECT_EQ("77", Shown(":::I"));
@@ -491,7 +597,7 @@ TEST_F(MultiDwnTest, AddressBoxesAreEditedOnlyWhileIdle) {
     };
     view.Tick({0});
     prompts.Expect(Msg(msg::kMultiConfirm), Answer::Yes);
-    prompts.Expect(Msg(msg::kMultiEnded), Answer::Ok);
+    prompts.Expect(Ended("Station 1 was written."), Answer::Ok);
     dlg.DownLoad();
     EXPECT_EQ(1u, engine.calls.size());
     EXPECT_EQ(0, dlg.AdvanceBar(0, kMultiBarMax, 3)) << "the bar moves only during a run";
@@ -533,12 +639,12 @@ TEST_F(MultiDwnTest, TheBarIsFullWhenTheRunEnds) {
         view.lampSet = [&](int) { done.push_back(shown()); };
         int atEnd = -1;
         prompts.onShow = [&](const Prompt& p) {
-            if (p.text == Msg(msg::kMultiEnded)) atEnd = shown();
+            if (p.text.starts_with(Msg(msg::kMultiEnded))) atEnd = shown();
         };
         view.ticked.assign(kMultiSlots, false);
         for (int s : slots) view.ticked[static_cast<std::size_t>(s)] = true;
         prompts.Expect(Msg(msg::kMultiConfirm), Answer::Yes);
-        prompts.Expect(Msg(msg::kMultiEnded), Answer::Ok);
+        prompts.Expect(std::nullopt, Answer::Ok);  // the end message
         const double t0 = clock.Now();
         dlg.DownLoad();
 

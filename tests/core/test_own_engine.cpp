@@ -283,7 +283,7 @@ TEST_F(OwnEngineTest, PortThatCannotBeOpenedIsACommunicationError) {
     EXPECT_EQ("    ", engine.ReadModel());
 
     SetTestCmd(200);
-    ExpectBox(box);
+    ExpectBox(box + "\r\n" + kNotStored);
     engine.Fix();
 
     EXPECT_TRUE(port.written.empty());
@@ -478,7 +478,7 @@ TEST_F(OwnEngineTest, FixWritesTheFixWordPausesWithThePortClosedAndPolls) {
         {"done at the first poll", 0, 1, std::nullopt},
         {"done at the fourth poll", 3, 4, std::nullopt},
         {"done at the last poll", 50, 51, std::nullopt},
-        {"never done", -1, 51, "FIX not completed"},
+        {"never done", -1, 51, std::string("FIX not completed\r\n") + kNotStored},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -528,7 +528,7 @@ TEST_F(OwnEngineTest, FixFailures) {
             return n >= c.failFrom ? std::nullopt : std::optional<Reply>(normal);
         };
         port.written.clear();
-        ExpectBox("Communication or file error");
+        ExpectBox(std::string("Communication or file error\r\n") + kNotStored);
         engine.Fix();
         EXPECT_EQ(c.sends, port.written.size());
         EXPECT_FALSE(port.IsOpen());
@@ -539,7 +539,7 @@ TEST_F(OwnEngineTest, FixFailures) {
 TEST_F(OwnEngineTest, FixWithoutATestCmdParameterSendsNothing) {
     // Para(ParaMax + 1) is an unused entry with Adr 0: the FIX word must not go there.
     prog.Cur().Para[2].Name.Set("TEST_CM");
-    ExpectBox("Communication or file error");
+    ExpectBox(std::string("Communication or file error\r\n") + kNotStored);
     engine.Fix();
     EXPECT_TRUE(port.written.empty());
     EXPECT_EQ(0, port.opens);

@@ -205,12 +205,13 @@ TEST_F(Acceptance, ModbusDayWithThreeStations) {
     Click("btnUpL");
     ASSERT_TRUE(prog.Cur().UpLoaded);
     EXPECT_EQ(QStringLiteral("3.0"), Box(":::P")->text()) << "station 2 keeps the simulator's own values";
+    EXPECT_EQ(QStringLiteral("2"), Box("STNO")->text()) << "the controller at address 2 is station 2";
     Activate();
     Type(Box(":::P"), QStringLiteral("44.4"));
 
     // Window > Multi: the parameters marked on station 2 to stations 1, 2 and 5.
     prompts.Expect(prog.Msg(msg::kMultiConfirm), Answer::Yes);
-    prompts.Expect(prog.Msg(msg::kMultiEnded), Answer::Ok);
+    prompts.Expect(prog.Msg(msg::kMultiEnded) + "\r\nAll 3 stations were written: 1, 2 and 5.", Answer::Ok);
     bool ran = false;
     test::WhenModal([&](QWidget* w) {
         auto* multi = dynamic_cast<MultiDwnDialog*>(w);

@@ -17,6 +17,7 @@
 #include "app/ui/MainWindow.h"
 #include "app/ui/StartDialog.h"
 #include "comm/DownloadImage.h"
+#include "comm/ProtocolEngine.h"
 #include "comm/ui/ProgressDialog.h"
 #include "core/Messages.h"
 #include "params/Lookups.h"
@@ -202,6 +203,27 @@ TEST_F(DownloadSim, AFailedDownloadSendsNoFixAndKeepsTheChangeMarks) {
     EXPECT_EQ(held, P(":::P").OrgValue) << "what the controller was known to hold";
     ParaMaskDisplay(prog, *form);
     EXPECT_TRUE(form->Visible({Ctl::ChangMark, *form->FirstTagged(Ctl::block1_para, ":::P")}));
+}
+
+// The line lost at the FIX, after a download that wrote everything: the box says that the controller
+// holds the new values in its working memory only, not stored. They were written, so the form no
+// longer marks them as changed.
+TEST_F(DownloadSim, TheLineLostAtTheFixSaysTheValuesAreNotStored) {
+    prog.Cur().UpLoaded = true;
+    Type(":::P", "55.5");
+    const std::int32_t len = prog.Cur().EndAdr - prog.Cur().StartAdr;
+    // The download's exchanges: its read-back, 120 bytes each, then its write, 60 bytes each.
+    const std::int32_t exchanges = (len + 119) / 120 + (len + 59) / 60;
+    ASSERT_EQ("ok", sim.Command(QStringLiteral("fault no-reply from %1").arg(exchanges + 1)));
+    prompts.Expect(prog.Msg(msg::kDownloadConfirm), Answer::Ok);
+    prompts.Expect(prog.Msg(msg::kCommError) + "\r\n" + kNotStored, Answer::Ok);
+    main->DoDwnL();
+    ASSERT_TRUE(prompts.AllConsumed());
+    EXPECT_TRUE(prog.xfer.XferOK) << "the download itself succeeded";
+    EXPECT_EQ(555, Held(P(":::P")));
+    EXPECT_EQ(555, P(":::P").OrgValue);
+    EXPECT_FALSE(form->Visible({Ctl::ChangMark, *form->FirstTagged(Ctl::block1_para, ":::P")}));
+    EXPECT_TRUE(main->isEnabled());
 }
 
 }  // namespace

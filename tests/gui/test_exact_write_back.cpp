@@ -94,7 +94,7 @@ protected:
     void RunMulti(std::optional<Answer> report = std::nullopt) {
         prompts.Expect(prog.Msg(msg::kMultiConfirm), Answer::Yes);
         if (report) prompts.Expect(std::nullopt, *report);
-        prompts.Expect(prog.Msg(msg::kMultiEnded), Answer::Ok);
+        prompts.Expect(prog.Msg(msg::kMultiEnded) + "\r\nStation 1 was written.", Answer::Ok);
         test::WhenModal([](QWidget* w) {
             auto* multi = dynamic_cast<MultiDwnDialog*>(w);
             ASSERT_NE(nullptr, multi);
@@ -641,7 +641,8 @@ protected:
 };
 
 // Two controllers that show the same values, though they hold them a raw step apart, are made
-// alike by loading one parameter file into each and writing it: then they hold the same bytes.
+// alike by loading one parameter file into each and writing it: then they hold the same bytes, but
+// for each one's own station number, which MODBUS never writes from the form.
 TEST_F(TwoControllers, AFileLoadedIntoEachMakesThemAlike) {
     for (int station : {1, 2}) SetInput(3, 1, -503, 1201, station);
     Upload();
@@ -671,7 +672,7 @@ TEST_F(TwoControllers, AFileLoadedIntoEachMakesThemAlike) {
     Upload();
     Load(file);
     Download();
-    EXPECT_EQ(std::set<std::string>{}, Changed(Memory(1), Memory(2)));
+    EXPECT_EQ(std::set<std::string>{"STNO"}, Changed(Memory(1), Memory(2)));
 }
 
 // A controller holding values a parameter file cannot keep as they stand: a list, two pairs and a

@@ -151,7 +151,7 @@ TEST_F(ModbusPymodbusTest, FixCommandThenPollsUntilDone) {
 TEST_F(ModbusPymodbusTest, FixNeverDoneAfterAllPolls) {
     StartServer(0);
     ModbusEngine engine(prog, port, clock, prompts, ModbusFixTiming{0.2, 4});
-    prompts.Expect(prog.Msg(msg::kFixNotDone), Answer::Ok);
+    prompts.Expect(prog.Msg(msg::kFixNotDone) + "\r\n" + kNotStored, Answer::Ok);
     engine.Fix();
     EXPECT_TRUE(prompts.AllConsumed());
     EXPECT_EQ(1u + 4u, port.written.size());

@@ -237,7 +237,7 @@ TEST_P(ModbusSimFixTest, CommandPauseAndPolls) {
     const FixRow& row = GetParam();
     Start({QStringLiteral("--fix-polls"), QString::fromLatin1(row.polls)});
     ModbusEngine fixing(prog, port, clock, prompts, ModbusFixTiming{0.2, row.enginePolls});
-    if (!row.done) prompts.Expect(Msg(msg::kFixNotDone), Answer::Ok);
+    if (!row.done) prompts.Expect(Msg(msg::kFixNotDone) + "\r\n" + kNotStored, Answer::Ok);
     fixing.Fix();
     EXPECT_TRUE(prompts.AllConsumed());
     EXPECT_EQ(row.requests, port.written.size());

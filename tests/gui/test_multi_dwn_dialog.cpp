@@ -341,7 +341,7 @@ TEST_F(MultiDwnSimTest, EachAddressIsWrittenAndStoredOnceFromItsOwnRecord) {
         EXPECT_EQ(MultiDwnDialog::kTimerMs, dlg->Timer2()->interval());
     };
     prompts.Expect(Msg(msg::kMultiConfirm), Answer::Yes);
-    prompts.Expect(Msg(msg::kMultiEnded), Answer::Ok);
+    prompts.Expect(Msg(msg::kMultiEnded) + "\r\nAll 3 stations were written: 1, 2 and 5.", Answer::Ok);
     QElapsedTimer elapsed;
     elapsed.start();
     dlg->Command1()->click();
@@ -378,18 +378,67 @@ TEST_F(MultiDwnSimTest, EachAddressIsWrittenAndStoredOnceFromItsOwnRecord) {
     EXPECT_EQ(0, givenBack);
 }
 
+// The end message names the station that failed and what it holds; its values stay marked as
+// changed.
 TEST_F(MultiDwnSimTest, AnAbsentStationGetsARedLampAndTheRunGoesOn) {
     prog.stations[3].UpLoaded = true;
+    Pb(3).Value = 1234;
+    Pb(3).OrgValue = 30;
     Pb(4).Value = 4321;
     auto dlg = OpenAndTick({3, 4});
     prompts.Expect(Msg(msg::kMultiConfirm), Answer::Yes);
-    prompts.Expect(Msg(msg::kMultiEnded), Answer::Ok);
+    prompts.Expect(
+        Msg(msg::kMultiEnded) +
+            "\r\n1 of 2 stations failed.\r\nWritten: station 5.\r\nStation 4: no answer, or a wrong "
+            "one, before anything was written; it still holds its former values.\r\nIt keeps its changes "
+            "marked: tick it and Down Load again.",
+        Answer::Ok);
     dlg->Command1()->click();
     EXPECT_TRUE(prompts.AllConsumed()) << "no message of the engine";
     EXPECT_EQ(lamp::kNg, dlg->Lamp(3));
-    EXPECT_FALSE(prog.stations[3].UpLoaded);
+    EXPECT_TRUE(prog.stations[3].UpLoaded);
+    EXPECT_EQ(30, Pb(3).OrgValue);
     EXPECT_EQ(lamp::kOk, dlg->Lamp(4));
     EXPECT_EQ(Word(4321), Stored(5));
+    EXPECT_EQ(4321, Pb(4).OrgValue);
+}
+
+// The line lost at station 2 during its write, or at its FIX frame, with the real engine: the end
+// message says what the controller may hold, and its values stay marked as changed.
+TEST_F(MultiDwnSimTest, AStationLostDuringItsWriteOrItsFixKeepsItsMarks) {
+    const struct {
+        const char* name;
+        int from;  // station 2's request from which no reply comes: its read-back, write, FIX frame
+        const char* told;
+    } rows[] = {
+        {"write", 2,
+         "Station 2: the line failed during the write; it may now hold a part of the new values, in its "
+         "working memory only, not stored."},
+        {"FIX frame", 3,
+         "Station 2: written, but the FIX (store) command failed; it holds the new values in its working "
+         "memory only, not stored: they are lost at its next power cycle."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (int s : {0, 1, 4}) {
+            Pb(s).Value = 1000 + s;
+            Pb(s).OrgValue = 30;
+        }
+        ASSERT_EQ("ok", sim.Command(QStringLiteral("fault no-reply from %1 station 2").arg(row.from)));
+        auto dlg = OpenAndTick({0, 1, 4});
+        prompts.Expect(Msg(msg::kMultiConfirm), Answer::Yes);
+        prompts.Expect(Msg(msg::kMultiEnded) +
+                           "\r\n1 of 3 stations failed.\r\nWritten: stations 1 and 5.\r\n" + row.told +
+                           "\r\nIt keeps its changes marked: tick it and Down Load again.",
+                       Answer::Ok);
+        dlg->Command1()->click();
+        ASSERT_TRUE(prompts.AllConsumed());
+        EXPECT_EQ(lamp::kNg, dlg->Lamp(1));
+        EXPECT_EQ(Word(1001), sim.Dump(98, 100, false, 2)) << "the write was carried out";
+        EXPECT_EQ(30, Pb(1).OrgValue) << "still marked as changed";
+        EXPECT_EQ(1004, Pb(4).OrgValue);
+        ASSERT_EQ("ok", sim.Command(QStringLiteral("fault none")));
+    }
 }
 
 // While a station is written the bar moves by the whole step of each timer event, fractions
@@ -404,10 +453,10 @@ TEST_F(MultiDwnSimTest, TheBarMovesByTheWholeStepOfEachEventAndIsFullAtTheEnd) {
     });
     int atEnd = -1;
     prompts.onShow = [&](const Prompt& p) {
-        if (p.text == Msg(msg::kMultiEnded)) atEnd = dlg->ProgressBar1()->value();
+        if (p.text.starts_with(Msg(msg::kMultiEnded))) atEnd = dlg->ProgressBar1()->value();
     };
     prompts.Expect(Msg(msg::kMultiConfirm), Answer::Yes);
-    prompts.Expect(Msg(msg::kMultiEnded), Answer::Ok);
+    prompts.Expect(Msg(msg::kMultiEnded) + "\r\nStation 1 was written.", Answer::Ok);
     dlg->Command1()->click();
     EXPECT_EQ(kMultiBarMax, atEnd);
     const double step = dlg->Timer2Tag();
@@ -436,11 +485,19 @@ TEST_F(MultiDwnSimTest, EveryWayOutDuringARunStopsItAfterTheQuestion) {
         watcher.start(5);
         prompts.Expect(Msg(msg::kMultiConfirm), Answer::Yes);
         prompts.Expect(Msg(msg::kBreakQuestion), Answer::Ok);
+        prompts.Expect(std::nullopt, Answer::Ok);  // which stations were written
         dlg->Command1()->click();
         watcher.stop();
 
         EXPECT_TRUE(pressed);
-        EXPECT_TRUE(prompts.AllConsumed()) << "no end message";
+        EXPECT_TRUE(prompts.AllConsumed());
+        // Stopped after the first station's read-back or its write: nothing else was written.
+        const std::string told = prompts.shown.back().text;
+        EXPECT_TRUE(told.starts_with(Msg(msg::kStopped) + "\r\nNo station was written.\r\nStation")) << told;
+        EXPECT_TRUE(
+            told.ends_with("2 and 5: not written.\r\nThey keep their changes marked: tick them "
+                           "and Down Load again."))
+            << told;
         for (int station : {1, 2, 5}) EXPECT_NE(std::string::npos, Stats(station).find(" fix=0 ")) << station;
         EXPECT_EQ(lamp::kNone, dlg->Lamp(0));
         EXPECT_TRUE(dlg->isVisible());

@@ -7,14 +7,16 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "SimProcess.h"
 #include "comm/ModbusFrames.h"
 #include "comm/Waits.h"
-#include "SimProcess.h"
+#include "loader/DefinitionFile.h"
 #include "platform/qt/QtClock.h"
 #include "platform/qt/QtSerialPort.h"
 
@@ -253,6 +255,34 @@ TEST_F(SimulatorTest, OwnFixAtTheTestCommandWord) {
     EXPECT_EQ(Hex("0064"), sim.Dump(300, 302, true));
 }
 
+// Started on the definition file, each station holds its own MODBUS address in its station-number
+// parameter, as controllers set up for one line do; the own protocol, which has no address, talks to
+// the first station.
+TEST_F(SimulatorTest, EachStationHoldsItsAddressAsItsStationNumber) {
+    const DefReadResult def = ReadDefinitionFile(VQ_SOURCE_DIR "/data/VQMM512.dat");
+    ASSERT_TRUE(def.ok());
+    const auto stno = std::find_if(def.def.entries.begin(), def.def.entries.end(),
+                                   [](const ParaRec& p) { return p.Code == "STNO"; });
+    ASSERT_NE(def.def.entries.end(), stno);
+    const int adr = stno->Adr;
+    ASSERT_EQ(1, adr % 2) << "the low byte of the word at adr - 1";
+    Start({"--definition", VQ_SOURCE_DIR "/data/VQMM512.dat", "--stations", "1,2,3", "--gap-ms", "10"});
+    for (std::uint8_t station : {1, 2, 3}) {
+        SCOPED_TRACE(station);
+        EXPECT_EQ(Bytes{station}, sim.Dump(adr, adr + 1, false, station));
+        EXPECT_EQ(Bytes{station}, sim.Dump(adr, adr + 1, true, station)) << "as stored";
+        const Bytes reply = line->Exchange(BlockRead(station, adr - 1, 1), 7);
+        ASSERT_EQ(7u, reply.size());
+        EXPECT_EQ(station, reply[4]);
+    }
+    const Bytes own = line->Exchange(OwnFrame(1, adr - 1, 0), 4);
+    ASSERT_EQ(4u, own.size());
+    EXPECT_EQ(1, own[3]) << "the first station's";
+    line->Exchange(OwnFrame(2, adr - 1, 0x0009), 4);
+    EXPECT_EQ(Hex("09"), sim.Dump(adr, adr + 1, false, 1));
+    EXPECT_EQ(Hex("02"), sim.Dump(adr, adr + 1, false, 2));
+}
+
 // Each fault spoils the model read's reply its own way.
 TEST_F(SimulatorTest, ModbusFaultRows) {
     Start({"--gap-ms", "10", "--late-ms", "400"});
@@ -290,6 +320,13 @@ TEST_F(SimulatorTest, ModbusFaultRows) {
 
     ASSERT_EQ("ok", sim.Command("fault no-reply count 3"));
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(line->Exchange(kModelRead, 1, kSilenceMs).empty());
+    EXPECT_EQ(kModelReply, line->Exchange(kModelRead, 13));
+
+    // The line lost from the second request on.
+    ASSERT_EQ("ok", sim.Command("fault no-reply from 2"));
+    EXPECT_EQ(kModelReply, line->Exchange(kModelRead, 13));
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(line->Exchange(kModelRead, 1, kSilenceMs).empty());
+    ASSERT_EQ("ok", sim.Command("fault none"));
     EXPECT_EQ(kModelReply, line->Exchange(kModelRead, 13));
 
     // A write whose reply is lost has still been carried out.

@@ -18,8 +18,8 @@ struct FailureRun {
     int failFrom;     // requests from this one on get no reply; -1: all answered
     bool breakFirst;  // Break pressed before the run, confirmed at the first question
     std::function<void()> run;
-    std::vector<int> boxes;  // message numbers in the order shown, each answered OK
-    bool partWritten = false;  // the last box adds that the controller may hold a part of the values
+    std::vector<int> boxes;          // message numbers in the order shown, each answered OK
+    const char* lastLine = nullptr;  // what the last box adds: what the controller may now hold
 };
 
 // The failures both engines have, on a region of at least two exchanges whose download writes from
@@ -30,14 +30,15 @@ inline std::vector<FailureRun> EngineFailureRuns(ProtocolEngine& engine, bool wr
     const auto download = [&engine] { EXPECT_NE(0, engine.DwnL(true)); };
     const auto fix = [&engine] { engine.Fix(); };
     const auto model = [&engine] { (void)engine.ReadModel(); };
+    const char* part = writesFirst ? kPartWritten : nullptr;
     return {
         {"upload, second exchange without reply", 1, false, upload, {msg::kCommError}},
         {"upload stopped", -1, true, upload, {msg::kBreakQuestion, msg::kStopped}},
-        {"download, first exchange without reply", 0, false, download, {msg::kCommError}, writesFirst},
-        {"download stopped", -1, true, download, {msg::kBreakQuestion, msg::kStopped}, writesFirst},
-        {"FIX command without reply", 0, false, fix, {msg::kCommError}},
-        {"FIX poll without reply", 2, false, fix, {msg::kCommError}},
-        {"FIX never done", -1, false, fix, {msg::kFixNotDone}},
+        {"download, first exchange without reply", 0, false, download, {msg::kCommError}, part},
+        {"download stopped", -1, true, download, {msg::kBreakQuestion, msg::kStopped}, part},
+        {"FIX command without reply", 0, false, fix, {msg::kCommError}, kNotStored},
+        {"FIX poll without reply", 2, false, fix, {msg::kCommError}, kNotStored},
+        {"FIX never done", -1, false, fix, {msg::kFixNotDone}, kNotStored},
         {"model read without reply", 0, false, model, {msg::kCommError}},
     };
 }
@@ -50,9 +51,8 @@ inline void ExpectBoxesWithThePortClosedAtTheEnd(const FailureRun& r, const Prog
     prompts.portOpenAtBox.clear();
     for (std::size_t i = 0; i < r.boxes.size(); ++i) {
         const bool last = i + 1 == r.boxes.size();
-        prompts.Expect(
-            prog.Msg(r.boxes[i]) + (last && r.partWritten ? std::string("\r\n") + kPartWritten : ""),
-            Answer::Ok);
+        prompts.Expect(prog.Msg(r.boxes[i]) + (last && r.lastLine ? std::string("\r\n") + r.lastLine : ""),
+                       Answer::Ok);
     }
     r.run();
     ASSERT_EQ(r.boxes.size(), prompts.portOpenAtBox.size());

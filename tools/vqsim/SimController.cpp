@@ -129,6 +129,13 @@ void SimController::SetStations(const std::vector<int>& addresses) {
         st.address = static_cast<std::uint8_t>(a);
         stations_.push_back(std::move(st));
     }
+    SetStationNoAdr(stationNoAdr_);
+}
+
+void SimController::SetStationNoAdr(int adr) {
+    stationNoAdr_ = adr;
+    if (adr < 0 || adr > 0xFFFF) return;
+    for (const Station& st : stations_) Poke(st.address, adr, {st.address});
 }
 
 Station* SimController::Find(int address) {
@@ -306,7 +313,8 @@ std::optional<SimController::Reply> SimController::Spoil(Station& st, bool modbu
     if (f.kind != FaultKind::None && (f.station == 0 || f.station == st.address)) {
         ++f.seen;
         hit = f.mode == Fault::Mode::Always || (f.mode == Fault::Mode::At && f.seen == f.k) ||
-              (f.mode == Fault::Mode::Count && f.seen <= f.k);
+              (f.mode == Fault::Mode::Count && f.seen <= f.k) ||
+              (f.mode == Fault::Mode::From && f.seen >= f.k);
     }
     if (!hit) return Reply{std::move(r), 0};
     const auto recrc = [&] {
@@ -376,8 +384,10 @@ std::string SimController::SetFault(const std::vector<std::string>& w) {
         f.mode = Fault::Mode::Count, f.k = 1;
     } else if (words.size() == 2 && words[1] == "always") {
         f.mode = Fault::Mode::Always;
-    } else if (words.size() == 3 && (words[1] == "at" || words[1] == "count")) {
-        f.mode = words[1] == "at" ? Fault::Mode::At : Fault::Mode::Count;
+    } else if (words.size() == 3 && (words[1] == "at" || words[1] == "count" || words[1] == "from")) {
+        f.mode = words[1] == "at"      ? Fault::Mode::At
+                 : words[1] == "count" ? Fault::Mode::Count
+                                       : Fault::Mode::From;
         if (!ParseInt(words[2], f.k) || f.k < 1) return "error bad count";
     } else if (words.size() != 1) {
         return "error bad fault mode";

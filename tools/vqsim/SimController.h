@@ -25,10 +25,10 @@ enum class FaultKind { None, NoReply, Late, BadCrcLow, BadCrcHigh, Exception, Wr
 // from the moment it was set, and spoils the reply of those its mode selects. The request itself is
 // carried out all the same, as when only the reply is lost on the line.
 struct Fault {
-    enum class Mode { Always, At, Count };
+    enum class Mode { Always, At, Count, From };
     FaultKind kind = FaultKind::None;
     Mode mode = Mode::Always;
-    int k = 0;        // At: the k-th request; Count: the first k requests
+    int k = 0;        // At: the k-th request; Count: the first k requests; From: the k-th and every later one
     int station = 0;  // 0: every station
     int seen = 0;
 };
@@ -61,8 +61,11 @@ public:
     // Milliseconds on a monotonic clock.
     [[nodiscard]] static double SteadyMs();
 
-    // The stations with these addresses, each with the same memory.
+    // The stations with these addresses, each with the same memory but its own address in the
+    // station-number parameter.
     void SetStations(const std::vector<int>& addresses);
+    // Where each station holds its own address (the station-number parameter, one byte); < 0: nowhere.
+    void SetStationNoAdr(int adr);
     // Writes bytes into working memory and the stored copy of a station (0: all).
     void Poke(int station, int adr, const Bytes& bytes);
     void SetModel(int station, const std::string& code);
@@ -96,6 +99,7 @@ private:
     int fixPolls_ = 2;  // polls that still find a FIX running; < 0: it never completes
     int lateMs_ = 500;
     int testCmdAdr_ = -1;
+    int stationNoAdr_ = -1;
     bool quit_ = false;
 };
 

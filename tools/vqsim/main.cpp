@@ -34,7 +34,7 @@ const char* const kUsage =
     "  --off-grid SEED       with --definition: process values, deviations and alarm set points\n"
     "                        between the display's steps, drawn from SEED\n"
     "  --stations A,B,...    MODBUS addresses of the stations (default 1); the own protocol talks to\n"
-    "                        the first\n"
+    "                        the first; with --definition each holds its address in STNO\n"
     "  --model CODE          model code at bytes 66-69 / input registers 16-19 (default M512)\n"
     "  --test-cmd-adr N      address of the FIX word (overrides the definition)\n"
     "  --fix-polls N|never   polls that still find a FIX running (default 2); the store itself\n"
@@ -46,8 +46,9 @@ const char* const kUsage =
     "  --fault 'FAULT'       a fault as the fault command takes it, e.g. --fault 'no-reply once'\n"
     "  --verbose             frames on stderr\n"
     "commands on stdin (one answer line each):\n"
-    "  fault KIND [always|once|at K|count N] [station S]   KIND: none no-reply late bad-crc-low\n"
-    "        bad-crc-high bad-check exception wrong-length other-address fix-never\n"
+    "  fault KIND [always|once|at K|count N|from K] [station S]\n"
+    "        KIND: none no-reply late bad-crc-low bad-crc-high bad-check exception wrong-length\n"
+    "        other-address fix-never; from K: the K-th request and every later one\n"
     "  fix-polls N|never   late-ms N   model CODE [station S]   set ADR HEX [station S]\n"
     "  dump FROM TO [stored] [station S]   stats [station S]   ping   quit\n";
 
@@ -105,6 +106,8 @@ bool Fill(vqsim::SimController& sim, const std::string& path, std::optional<unsi
             sim.Poke(0, p.Adr,
                      {static_cast<std::uint8_t>((v >> 8) & 0xFF), static_cast<std::uint8_t>(v & 0xFF)});
         if (p.Name.Trimmed() == "TEST_CMD") sim.SetTestCmdAdr(p.Adr);
+        // Each station holds its own address there, as a controller set up for its line does.
+        if (p.Code.Str() == "STNO" && vq::TypeWidth(p.Type) == 1) sim.SetStationNoAdr(p.Adr);
     }
     // A code text and a serial number as a controller from the factory carries them.
     for (const vq::ParaRec& p : r.def.entries) {
